@@ -1,0 +1,91 @@
+// What only a desktop can do. The core owns every semantic (queue order, modal loops, pixels);
+// a back end shows windows, waits for input and answers modal requests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace win32::core {
+
+struct Bitmap;
+
+struct MessageBoxRequest {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+struct FileDialogRequest {
+    HWND owner;
+    bool save;
+    std::vector<std::pair<std::string, std::string>> filters;  // (description, pattern) pairs
+    DWORD filterIndex;                                         // 1-based
+    std::string initialPath;
+    std::string defaultExtension;
+    DWORD flags;
+    DWORD maxFile;  // bytes the chosen path may take, NUL included
+};
+
+struct FileDialogResult {
+    std::string path;
+    DWORD filterIndex = 1;
+};
+
+using ModalId = std::uint64_t;
+inline constexpr std::uint64_t kNoDeadline = UINT64_MAX;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Milliseconds of the clock that timers run on.
+    virtual std::uint64_t NowMs() = 0;
+    // Waits until input may have been posted to the core or the deadline passed. Input is handed
+    // to the core with PostInput before this returns.
+    virtual void WaitForEvents(std::uint64_t deadlineMs) = 0;
+
+    virtual void WindowCreated(HWND) {}
+    virtual void WindowDestroyed(HWND) {}
+    virtual void WindowShown(HWND, bool /*visible*/) {}
+    virtual void WindowTextChanged(HWND) {}
+    virtual void WindowEnabled(HWND, bool) {}
+    virtual void MenuChanged(HWND) {}
+    virtual void CursorChanged(HCURSOR) {}
+    // Part of a top-level window's framebuffer was drawn (EndPaint, ReleaseDC).
+    virtual void Present(HWND, const RECT&) {}
+    // A repaint was requested; tests record it, desktops ignore it.
+    virtual void RepaintRequested(HWND, BOOL /*erase*/) {}
+
+    // Modal UI is opened here and polled by the core's nested loop until it has an answer.
+    // 0: it cannot be shown.
+    virtual ModalId OpenMessageBox(const MessageBoxRequest&) = 0;
+    virtual ModalId OpenFileDialog(const FileDialogRequest&) = 0;
+    // True once the user answered: *result is the button id (message box) or 1/0 (file dialog).
+    virtual bool PollModal(ModalId, int* result, FileDialogResult* file) = 0;
+
+    virtual void ClipboardChanged(const Bitmap* /*image or null*/) {}
+
+    // Base units of a dialog font in pixels, for dialog-unit conversion.
+    virtual void DialogBaseUnits(const char* /*font*/, int /*points*/, int* cx, int* cy) {
+        *cx = 6;
+        *cy = 13;
+    }
+};
+
+// The back end in use; null when none was started (GDI, files and the registry still work).
+void SetBackend(Backend* backend);
+Backend* GetBackend();
+
+// Called by a back end for user input (mouse, keys, menu choices, close requests); the message
+// joins the queue with posted messages.
+void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Returns every part of the core to its state at process start (between tests).
+void ResetCoreState();
+
+}  // namespace win32::core

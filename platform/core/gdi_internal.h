@@ -1,0 +1,31 @@
+// What the rest of the core needs from the software GDI.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/bitmap.h"
+#include "platform/win32.h"
+
+namespace win32::core::gdi {
+
+// Registers a finished bitmap (a decoder's result, a clipboard copy) as a handle; null when the
+// bitmap is over the size limit.
+HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap);
+// The pixel store behind a handle; null for anything that is not a live bitmap.
+Bitmap* BitmapOf(HBITMAP bitmap);
+// Deletes a bitmap even while DCs hold it; those DCs then hold nothing and draw nowhere.
+void DestroyBitmap(HBITMAP bitmap);
+
+// A DC that draws into a bitmap (a window's framebuffer) at an offset, clipped to a rectangle in
+// the DC's own coordinates. Released with DeleteDC.
+HDC CreateSurfaceDC(HBITMAP surface, POINT origin, const RECT& clip);
+// DCs on a bitmap re-read its extent and pixels after it was resized in place.
+void SurfaceChanged(HBITMAP surface);
+
+// The colour a pixel of this format ends up holding when c is written (555 for 16 bits,
+// nearest palette entry for palettes); used by SetPixel, decoders and blits alike.
+COLORREF QuantiseTo(const Bitmap& format, COLORREF c);
+
+void Reset();
+
+}  // namespace win32::core::gdi

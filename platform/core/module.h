@@ -1,0 +1,18 @@
+// Module instances and the resource scripts they own.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace win32::core::module {
+
+// Look-ups by a resource name that is an integer id (MAKEINTRESOURCE) or a decimal "#id" text;
+// null for an unknown instance or id.
+const MenuTemplate* FindMenu(HINSTANCE instance, LPCSTR name);
+const AcceleratorTable* FindAccelerators(HINSTANCE instance, LPCSTR name);
+const DialogTemplate* FindDialog(HINSTANCE instance, LPCSTR name);
+const EmbeddedFile* FindFile(HINSTANCE instance, LPCSTR name, UINT type);
+bool IsInstance(HINSTANCE instance);
+
+void Reset();
+
+}  // namespace win32::core::module
