@@ -60,6 +60,8 @@ public:
     virtual void Present(HWND, const RECT&) {}
     // A repaint was requested; tests record it, desktops ignore it.
     virtual void RepaintRequested(HWND, BOOL /*erase*/) {}
+    // A timer was set (interval in ms, after the 10 ms floor) or killed (interval 0).
+    virtual void TimerChanged(HWND, UINT_PTR /*id*/, UINT /*interval*/) {}
 
     // Modal UI is opened here and polled by the core's nested loop until it has an answer.
     // 0: it cannot be shown.

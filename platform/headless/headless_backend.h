@@ -1,0 +1,142 @@
+// The back end for tests: a virtual clock that moves only when a script lets it, scripted
+// answers for every modal request, injected input, and a record of everything shown.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/win32.h"
+
+namespace win32::headless {
+
+// Thrown out of the program's loops when they would wait for input that no script provides.
+class StuckError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+    bool ownerWasDisabled;  // the owner's enabled state while the box was open
+};
+
+struct FileDialogRecord {
+    core::FileDialogRequest request;
+    bool ownerWasDisabled;
+};
+
+struct TextRecord {
+    HWND hwnd;
+    std::string text;
+};
+
+struct TimerRecord {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT interval;  // 0: killed
+};
+
+struct RepaintRecord {
+    HWND hwnd;
+    BOOL erase;
+};
+
+class HeadlessBackend : public core::Backend {
+public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    // ---- the clock
+    std::uint64_t NowMs() override { return now_; }
+    void AdvanceClock(std::uint64_t ms) { now_ += ms; }
+
+    // ---- the script. When a loop has nothing to do it runs the next step; with no step left it
+    // throws StuckError. A step may inject input, answer an open modal or move the clock.
+    void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
+    // A step that moves the clock to the next timer's deadline (or by ms when given).
+    void ThenAdvanceToNextTimer();
+    void ThenAdvance(std::uint64_t ms);
+    std::size_t PendingSteps() const { return steps_.size(); }
+
+    // ---- scripted answers, consumed in order as modals open
+    void AnswerMessageBox(int buttonId);       // IDOK, IDYES, IDNO ...
+    void RefuseMessageBox();                   // the box cannot be shown: MessageBoxA returns 0
+    void LeaveMessageBoxOpen();                // answered later with AnswerOpenModal from a step
+    void AnswerFileDialog(std::string path, DWORD filterIndex = 0);  // 0: keep the index
+    void CancelFileDialog();
+    void LeaveFileDialogOpen();
+    void AnswerOpenModal(int result, std::string path = {});  // the innermost open modal
+    bool HasOpenModal() const;
+
+    // ---- injected input, posted to the core's queue as a desktop's input would be
+    void Command(HWND hwnd, WORD id);             // a menu choice: WM_COMMAND with high word 0
+    void KeyDown(HWND hwnd, WORD vk, bool ctrl = false, bool shift = false, bool alt = false);
+    void MouseDown(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
+    void MouseMove(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
+    void MouseUp(HWND hwnd, int x, int y, WPARAM keys = 0);
+    void CloseBox(HWND hwnd);                     // the close box: WM_CLOSE
+    bool IsKeyDown(WORD vk) const;                // for GetKeyState-like queries of the core
+
+    // ---- what was shown
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
+    const std::vector<FileDialogRecord>& FileDialogs() const { return fileDialogs_; }
+    // Every text a window was given after creation (titles, status bar texts, control texts).
+    const std::vector<TextRecord>& Texts() const { return texts_; }
+    std::vector<std::string> TextsOf(HWND hwnd) const;
+    const std::vector<HCURSOR>& Cursors() const { return cursors_; }  // every SetCursor, in order
+    const std::vector<TimerRecord>& Timers() const { return timers_; }
+    const std::vector<RepaintRecord>& Repaints() const { return repaints_; }
+    const std::vector<HWND>& PresentedWindows() const { return presented_; }
+    void ClearRecords();
+
+    // ---- core::Backend
+    void WaitForEvents(std::uint64_t deadlineMs) override;
+    void WindowTextChanged(HWND) override;
+    void CursorChanged(HCURSOR) override;
+    void Present(HWND, const RECT&) override;
+    void RepaintRequested(HWND, BOOL erase) override;
+    void TimerChanged(HWND, UINT_PTR id, UINT interval) override;
+    core::ModalId OpenMessageBox(const core::MessageBoxRequest&) override;
+    core::ModalId OpenFileDialog(const core::FileDialogRequest&) override;
+    bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;
+
+private:
+    struct Answer {
+        enum Kind { Button, Refuse, LeaveOpen, File, Cancel } kind;
+        int button = 0;
+        std::string path;
+        DWORD filterIndex = 0;
+    };
+    struct OpenModal {
+        core::ModalId id;
+        bool answered = false;
+        int result = 0;
+        core::FileDialogResult file;
+    };
+    Answer TakeAnswer(const char* what, const std::string& detail);
+
+    std::uint64_t now_ = 0;
+    core::ModalId nextModal_ = 1;
+    std::deque<std::function<void()>> steps_;
+    std::deque<Answer> answers_;
+    std::vector<OpenModal> open_;
+    std::vector<MessageBoxRecord> boxes_;
+    std::vector<FileDialogRecord> fileDialogs_;
+    std::vector<TextRecord> texts_;
+    std::vector<HCURSOR> cursors_;
+    std::vector<TimerRecord> timers_;
+    std::vector<RepaintRecord> repaints_;
+    std::vector<HWND> presented_;
+    std::vector<WORD> keysDown_;
+};
+
+}  // namespace win32::headless
