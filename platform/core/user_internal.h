@@ -1,13 +1,13 @@
 // What the rest of the core needs from the user subsystem.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/backend.h"
 
 namespace win32::core::user {
 
-#include <cstdint>
-
-// Deadline of the earliest timer on the virtual or real clock, or kNoDeadline.
+// Deadline of the earliest timer on the back end's clock, or kNoDeadline.
 std::uint64_t NextTimerDeadline();
 
 void Reset();
