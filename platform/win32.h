@@ -483,6 +483,10 @@ BOOL IsWindowEnabled(HWND hwnd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 HWND GetParent(HWND hwnd);
 LONG GetWindowLongA(HWND hwnd, int index);
+// Handles do not fit a LONG on 64-bit builds; GWLP_HINSTANCE is read through the pointer-sized form.
+using LONG_PTR = std::intptr_t;
+inline constexpr int GWLP_HINSTANCE = -6;
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 LONG SetWindowLongA(HWND hwnd, int index, LONG value);
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
@@ -635,6 +639,10 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+// FILE_ATTRIBUTE_DEVICE marks anything that is neither a folder nor a regular file.
+inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+DWORD GetFileAttributesA(LPCSTR path);
 BOOL FindClose(HANDLE find);
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
