@@ -1,0 +1,65 @@
+#include "app/commands.h"
+#include "app/shell.h"
+#include "imaging/adjustments.h"
+#include "imaging/layer_blend.h"
+#include "imaging/neighbourhood_filters.h"
+#include "imaging/point_operations.h"
+#include "storage/bitmap_files.h"
+#include "view/status_line.h"
+
+namespace {
+
+struct Command {
+    WORD number;
+    const char* name;
+    void (*handler)(HWND window);
+};
+
+// Toolbar buttons are separate numbers that run their menu twin's handler.
+const Command kCommands[] = {
+    {ID_FILE_OPEN, "ID_FILE_OPEN", OpenImageFile},
+    {ID_TOOLBAR_OPEN, "ID_FILE_OPEN", OpenImageFile},
+    {ID_FILE_SAVE, "ID_FILE_SAVE", SaveImageFile},
+    {ID_TOOLBAR_SAVE, "ID_FILE_SAVE", SaveImageFile},
+    {ID_RECENT_FILE1, "ID_RECENT_FILE1", [](HWND w) { OpenRecentFile(w, 0); }},
+    {ID_RECENT_FILE2, "ID_RECENT_FILE2", [](HWND w) { OpenRecentFile(w, 1); }},
+    {ID_RECENT_FILE3, "ID_RECENT_FILE3", [](HWND w) { OpenRecentFile(w, 2); }},
+    {ID_RECENT_FILE4, "ID_RECENT_FILE4", [](HWND w) { OpenRecentFile(w, 3); }},
+    {ID_FILE_SETTINGS, "ID_FILE_SETTINGS", SettingsCommand},
+    {ID_FILE_EXIT, "ID_FILE_EXIT", ExitCommand},
+    {ID_EDIT_COPY, "ID_EDIT_COPY", CopyImageToClipboard},
+    {ID_IMAGE_BRIGHTNESS, "ID_IMAGE_BRIGHTNESS", AdjustBrightness},
+    {ID_TOOLBAR_BRIGHTNESS, "ID_IMAGE_BRIGHTNESS", AdjustBrightness},
+    {ID_IMAGE_COLORBALANCE, "ID_IMAGE_COLORBALANCE", AdjustColorBalance},
+    {ID_TOOLBAR_COLORBALANCE, "ID_IMAGE_COLORBALANCE", AdjustColorBalance},
+    {ID_IMAGE_INVERT, "ID_IMAGE_INVERT", InvertColors},
+    {ID_IMAGE_GRAYSCALE, "ID_IMAGE_GRAYSCALE", Grayscale},
+    {ID_IMAGE_SEPIA, "ID_IMAGE_SEPIA", Sepia},
+    {ID_EXTRACT_RED, "ID_EXTRACT_RED", ExtractRed},
+    {ID_EXTRACT_GREEN, "ID_EXTRACT_GREEN", ExtractGreen},
+    {ID_EXTRACT_BLUE, "ID_EXTRACT_BLUE", ExtractBlue},
+    {ID_IMAGE_LAYER, "ID_IMAGE_LAYER", BlendLayer},
+    {ID_TOOLBAR_LAYER, "ID_IMAGE_LAYER", BlendLayer},
+    {ID_FILTER_BLUR, "ID_FILTER_BLUR", Blur},
+    {ID_TOOLBAR_BLUR, "ID_FILTER_BLUR", Blur},
+    {ID_FILTER_SHARPEN, "ID_FILTER_SHARPEN", Sharpen},
+    {ID_FILTER_EDGE, "ID_FILTER_EDGE", EdgeEmphasis},
+    {ID_FILTER_MAGIC, "ID_FILTER_MAGIC", MagicFilter},
+    {ID_FILTER_ENGRAVE, "ID_FILTER_ENGRAVE", Engrave},
+    {ID_ZOOM_50, "ID_ZOOM_50", [](HWND w) { ZoomCommand(w, 2); }},
+    {ID_ZOOM_100, "ID_ZOOM_100", [](HWND w) { ZoomCommand(w, 0); }},
+    {ID_ZOOM_200, "ID_ZOOM_200", [](HWND w) { ZoomCommand(w, 1); }},
+    {ID_HELP_ABOUT, "ID_HELP_ABOUT", AboutCommand},
+};
+
+}  // namespace
+
+// The guards and endings belong to the handlers; the dispatcher adds nothing of its own.
+void DispatchCommand(HWND window, WORD command) {
+    for (const Command& c : kCommands) {
+        if (c.number == command) {
+            c.handler(window);
+            return;
+        }
+    }
+}

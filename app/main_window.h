@@ -1,0 +1,8 @@
+// The one main window: its class, its procedure and the entry's message loop.
+#pragma once
+
+#include "app/app_state.h"
+
+inline constexpr const char* kWindowClassName = "Lumatrove";
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

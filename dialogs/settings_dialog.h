@@ -1,0 +1,12 @@
+// The refresh speed and the checker background, applied and stored on OK.
+#pragma once
+
+#include "app/app_state.h"
+
+INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+inline constexpr int IDC_SPEED_FAST = 1009;
+inline constexpr int IDC_SPEED_SLOW = 1010;
+inline constexpr int IDC_SPEED_NORMAL = 1011;
+inline constexpr int IDC_SPEED_TURTLE = 1012;
+inline constexpr int IDC_CHECK_BACKGROUND = 1013;

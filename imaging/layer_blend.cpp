@@ -1,0 +1,38 @@
+#include "imaging/layer_blend.h"
+
+#include "imaging/color_rules.h"
+#include "imaging/operation_frame.h"
+#include "imaging/pixel_surfaces.h"
+#include "storage/bitmap_files.h"
+
+namespace {
+
+using S = FrameStep;
+
+const FrameRow kLayerRow{{S::ImageCheck, S::MarkModified, S::Prepare, S::PixelLoop}, nullptr, Region::Selection};
+
+INT ChooseLayerPicture(HWND window) {
+    FillLayerFileDialog(window);
+    if (!GetOpenFileNameA(&App.LayerFileDialog)) return 0;
+    BITMAP record{};
+    HBITMAP layer = LoadBitmapFile(nullptr, &record, App.LayerPath);
+    if (!layer) {
+        ShowLoadFailure(nullptr);
+        return 0;
+    }
+    ReplaceSourceBitmap(layer);
+    return 1;
+}
+
+}  // namespace
+
+void BlendLayer(HWND window) {
+    RunOperation(
+        kLayerRow, window,
+        [](int x, int y) {
+            auto l = static_cast<std::int32_t>(GetPixel(App.SourceSurface, x, y));
+            auto w = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
+            SetPixelV(App.WorkSurface, x, y, static_cast<COLORREF>(BlendRule(l, w)));
+        },
+        ChooseLayerPicture);
+}

@@ -1,0 +1,92 @@
+// The common start and end of every image operation. Each operation is a row of steps; the steps
+// live here once and the pixel loop visits the region column by column, x outer and y inner.
+#pragma once
+
+#include <initializer_list>
+
+#include "app/app_state.h"
+#include "app/shell.h"
+#include "imaging/pixel_surfaces.h"
+#include "view/selection.h"
+
+enum class FrameStep {
+    ImageCheck,      // 1: NoImageNotice and stop while no image is open
+    TimerStop,       // 2
+    WaitText,        // 3: "Please wait..."
+    MarkModified,    // 4
+    SourceRefresh,   // 5: SourceSurface becomes a copy of the image
+    BusyCursor,      // 6
+    PixelLoop,       // the loop, with step 7 (column progress) when the row has a format
+    TimerRestart,    // 8
+    CursorRestore,   // 9
+    Repaint,         // 10
+    OrderSelection,  // brightness orders the Selection before anything else
+    Prepare,         // the operation's own dialog or file choice; may end the operation
+};
+
+enum class Region {
+    Selection,          // StartX..EndX, StartY..EndY as stored
+    ChosenInBrightness  // the Selection when ApplyToSelection is 1, else the whole image
+};
+
+struct FrameRow {
+    std::initializer_list<FrameStep> steps;
+    const char* progressFormat;  // null: no progress text
+    Region region;
+};
+
+// The steps that are more than one platform call.
+void StopRefreshTimer(HWND window);
+void RestartRefreshTimer(HWND window);
+void ShowWaitText();
+void ShowBusyCursor();
+void RestoreCursor();
+void RequestRepaint(HWND window);
+void ShowColumnProgress(const char* format, INT value);
+
+// Both ends inclusive. The whole image reaches one column and one row beyond it.
+struct PixelRegion {
+    INT startX, startY, endX, endY;
+};
+PixelRegion RegionToVisit(Region region);
+INT ProgressAfterColumn(const PixelRegion& region, INT x);
+
+// An operation's own step; 0 ends the operation there.
+using PrepareStep = INT (*)(HWND window);
+
+template <class Rule>
+void VisitPixels(const PixelRegion& region, const char* progressFormat, Rule& rule) {
+    // 64-bit counters: a Selection may reach the top of the 32-bit range after a press.
+    for (long long x = region.startX; x <= region.endX; ++x) {
+        for (long long y = region.startY; y <= region.endY; ++y) rule(static_cast<int>(x), static_cast<int>(y));
+        if (progressFormat) ShowColumnProgress(progressFormat, ProgressAfterColumn(region, static_cast<INT>(x)));
+    }
+}
+
+template <class Rule>
+void RunOperation(const FrameRow& row, HWND window, Rule rule, PrepareStep prepare = nullptr) {
+    for (FrameStep step : row.steps) {
+        switch (step) {
+        case FrameStep::ImageCheck:
+            if (!RequireImage()) return;
+            break;
+        case FrameStep::TimerStop: StopRefreshTimer(window); break;
+        case FrameStep::WaitText: ShowWaitText(); break;
+        case FrameStep::MarkModified: SetModified(1); break;
+        case FrameStep::SourceRefresh: RefreshSourceSurface(); break;
+        case FrameStep::BusyCursor: ShowBusyCursor(); break;
+        case FrameStep::PixelLoop: {
+            PixelRegion region = RegionToVisit(row.region);
+            VisitPixels(region, row.progressFormat, rule);
+            break;
+        }
+        case FrameStep::TimerRestart: RestartRefreshTimer(window); break;
+        case FrameStep::CursorRestore: RestoreCursor(); break;
+        case FrameStep::Repaint: RequestRepaint(window); break;
+        case FrameStep::OrderSelection: OrderSelection(); break;
+        case FrameStep::Prepare:
+            if (!prepare(window)) return;
+            break;
+        }
+    }
+}

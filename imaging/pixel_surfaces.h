@@ -1,0 +1,13 @@
+// WorkSurface and SourceSurface: memory DCs, each holding one bitmap.
+#pragma once
+
+#include "app/app_state.h"
+
+void CreatePixelSurfaces(HWND window);
+void DeletePixelSurfaces();
+// Takes ImageBitmap out of WorkSurface and deletes it.
+void DiscardImage();
+// Puts a bitmap into SourceSurface as SourceBitmap; an empty one leaves the surface as it was.
+void ReplaceSourceBitmap(HBITMAP bitmap);
+// SourceSurface becomes an exact copy of the image, extent included.
+void RefreshSourceSurface();

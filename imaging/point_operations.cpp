@@ -1,0 +1,44 @@
+#include "imaging/point_operations.h"
+
+#include "imaging/color_rules.h"
+#include "imaging/operation_frame.h"
+
+namespace {
+
+using S = FrameStep;
+
+const FrameRow kInvertRow{{S::ImageCheck, S::TimerStop, S::PixelLoop, S::TimerRestart, S::MarkModified, S::Repaint},
+                          "色の反転... %d%%", Region::Selection};
+// These mark the image modified too: without it, closing after them would drop the edit unasked.
+const FrameRow kQuickRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
+const FrameRow kMagicRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
+
+template <class F>
+void RunPointOperation(const FrameRow& row, HWND window, F pixelRule) {
+    RunOperation(row, window, [pixelRule](int x, int y) {
+        auto c = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
+        SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>(pixelRule(c)));
+    });
+}
+
+std::uint32_t g_randomState = 1;
+
+}  // namespace
+
+INT NextRandom() {
+    g_randomState = g_randomState * 214013u + 2531011u;
+    return static_cast<INT>((g_randomState >> 16) & 0x7FFF);
+}
+
+void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, InvertRule); }
+void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, GrayscaleRule); }
+void Sepia(HWND window) { RunPointOperation(kQuickRow, window, SepiaRule); }
+void ExtractRed(HWND window) { RunPointOperation(kQuickRow, window, ExtractRedRule); }
+void ExtractGreen(HWND window) { RunPointOperation(kQuickRow, window, ExtractGreenRule); }
+void ExtractBlue(HWND window) { RunPointOperation(kQuickRow, window, ExtractBlueRule); }
+
+// The offset is drawn before the image check, so a refused command still uses up one value.
+void MagicFilter(HWND window) {
+    std::int32_t offset = NextRandom();
+    RunPointOperation(kMagicRow, window, [offset](std::int32_t c) { return MagicRule(c, offset); });
+}

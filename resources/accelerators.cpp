@@ -1,0 +1,23 @@
+#include <iterator>
+
+#include "app/commands.h"
+#include "resources/resource_ids.h"
+#include "resources/resource_script.h"
+
+using namespace win32;
+
+namespace {
+
+const ACCEL kAcceleratorEntries[] = {
+    {FVIRTKEY | FNOINVERT | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FNOINVERT | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FNOINVERT | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY | FNOINVERT, VK_F1, ID_IMAGE_BRIGHTNESS},
+    {FVIRTKEY | FNOINVERT, VK_F2, ID_IMAGE_COLORBALANCE},
+    {FVIRTKEY | FNOINVERT, VK_F3, ID_IMAGE_GRAYSCALE},
+    {FVIRTKEY | FNOINVERT, VK_F4, ID_IMAGE_SEPIA},
+};
+
+}  // namespace
+
+const AcceleratorTable kAccelerators{IDR_ACCELERATORS, kAcceleratorEntries, std::size(kAcceleratorEntries)};

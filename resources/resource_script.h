@@ -1,0 +1,9 @@
+// The program's resources: menu, accelerators, dialog templates, bitmaps and icons.
+#pragma once
+
+#include "platform/win32.h"
+
+extern const win32::ResourceScript kResourceScript;
+
+extern const win32::MenuTemplate kMainMenu;
+extern const win32::AcceleratorTable kAccelerators;

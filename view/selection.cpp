@@ -1,0 +1,66 @@
+#include "view/selection.h"
+
+#include <utility>
+
+#include "view/status_line.h"
+
+POINT ClientToImage(LPARAM position) {
+    INT x = LOWORD(static_cast<std::uintptr_t>(position));
+    INT y = static_cast<INT>(HIWORD(static_cast<std::uintptr_t>(position))) - App.ToolbarOffset;
+    if (App.ZoomMode == 1) {
+        x /= 2;
+        y /= 2;
+    } else if (App.ZoomMode == 2) {
+        x *= 2;
+        y *= 2;
+    }
+    return {x, y};
+}
+
+// Upper bounds first, so an empty image leaves the values at 0 rather than -1.
+void ClampSelection(INT validate) {
+    for (INT* v : {&App.StartX, &App.EndX})
+        if (*v >= App.ImageWidth) *v = App.ImageWidth - 1;
+    for (INT* v : {&App.StartY, &App.EndY})
+        if (*v >= App.ImageHeight) *v = App.ImageHeight - 1;
+    for (INT* v : {&App.StartX, &App.StartY, &App.EndX, &App.EndY})
+        if (*v <= 0) *v = 0;
+    if (validate == 1) OrderSelection();
+}
+
+void OrderSelection() {
+    if (App.StartX >= App.EndX) std::swap(App.StartX, App.EndX);
+    if (App.StartY >= App.EndY) std::swap(App.StartY, App.EndY);
+    if (App.StartX == App.EndX || App.StartY == App.EndY) {
+        App.StartX = 0;
+        App.StartY = 0;
+        App.EndX = App.ImageWidth;
+        App.EndY = App.ImageHeight;
+    }
+}
+
+void SelectionButtonDown(HWND window, LPARAM position) {
+    POINT p = ClientToImage(position);
+    App.StartX = p.x;
+    App.StartY = p.y;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void SelectionMouseMove(HWND window, WPARAM keys, LPARAM position) {
+    if (keys != MK_LBUTTON) return;
+    POINT p = ClientToImage(position);
+    App.EndX = p.x;
+    App.EndY = p.y;
+    ClampSelection(0);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateStatusText();
+}
+
+void SelectionButtonUp(HWND window, LPARAM position) {
+    POINT p = ClientToImage(position);
+    App.EndX = p.x;
+    App.EndY = p.y;
+    ClampSelection(1);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateStatusText();
+}
