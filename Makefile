@@ -1,0 +1,47 @@
+# Thin wrapper over CMake. `make run` and `make test` install what a fresh Debian machine lacks.
+JOBS ?= $(shell nproc)
+BUILD := build
+ASAN_BUILD := build-asan
+BENCH_BUILD := build-bench
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test test-asan bench fuzz clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh build
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMATROVE_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd resources && ../$(BUILD)/lumatrove
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-asan
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMATROVE_SANITIZE=ON -DLUMATROVE_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target lumatrove_tests
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMATROVE_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove_bench
+	$(BENCH_BUILD)/bench/lumatrove_bench
+
+fuzz: deps
+	@tools/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMATROVE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	for target in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
+	  name=$$(basename $$target _fuzz); corpus=tests/fuzz_corpus/$${name%%_*}; \
+	  mkdir -p fuzz-out/$$name && $$target -max_total_time=$(FUZZ_SECONDS) fuzz-out/$$name $$corpus || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) fuzz-out
