@@ -1,9 +1,7 @@
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    App.Instance = instance;
-
+ATOM RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(WNDCLASSEXA);
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -16,15 +14,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
     windowClass.lpszClassName = kWindowClassName;
-    if (!RegisterClassExA(&windowClass)) return 0;
+    return RegisterClassExA(&windowClass);
+}
 
-    HWND window = CreateWindowExA(0, kWindowClassName, "Lumatrove", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-    // Waiting in the loop without a window would never end.
-    if (!window) return 0;
-    ShowWindow(window, showCommand);
-    UpdateWindow(window);
+HWND CreateMainWindow(HINSTANCE instance) {
+    return CreateWindowExA(0, kWindowClassName, "Lumatrove", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+}
 
+int RunMessageLoop(HINSTANCE instance) {
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     MSG message{};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -34,4 +32,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         }
     }
     return static_cast<int>(message.wParam);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    App.Instance = instance;
+    if (!RegisterMainWindowClass(instance)) return 0;
+    HWND window = CreateMainWindow(instance);
+    // Waiting in the loop without a window would never end.
+    if (!window) return 0;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    return RunMessageLoop(instance);
 }
