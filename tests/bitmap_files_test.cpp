@@ -1,0 +1,310 @@
+// Opening, saving and copying BMP files, from the user's commands down to the bytes on disk.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "app/commands.h"
+#include "app/shell.h"
+#include "imaging/color_rules.h"
+#include "storage/bitmap_files.h"
+#include "storage/settings_store.h"
+#include "tests/harness/program.h"
+
+using namespace harness;
+
+namespace {
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+
+class BitmapFilesTest : public ProgramTest {
+protected:
+    TestImage Sample() {
+        return {3, 2, {PackColor(0x56, 0x34, 0x12), PackColor(0, 0, 0), PackColor(255, 255, 255),
+                       PackColor(100, 150, 200), PackColor(2, 2, 2), PackColor(240, 0, 0)}};
+    }
+    HWND OpenSample(const std::string& name = "image.bmp") {
+        HWND window = StartWindow();
+        WriteBmp24(PathInTemp(name), Sample());
+        OpenThroughDialog(window, PathInTemp(name));
+        return window;
+    }
+    // Saves through the dialog, agreeing to replace an existing file and acknowledging a failure.
+    void SaveAs(HWND window, const std::string& path, bool expectFailure = false) {
+        backend().AnswerFileDialog(path);
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) backend().AnswerMessageBox(IDYES);
+        if (expectFailure) backend().AnswerMessageBox(IDOK);
+        DispatchCommand(window, ID_FILE_SAVE);
+    }
+    void ExpectSaveFailureBox(HWND window) {
+        ASSERT_FALSE(backend().MessageBoxes().empty());
+        const MessageBoxRecord& box = backend().MessageBoxes().back();
+        EXPECT_EQ(box.owner, window);
+        EXPECT_EQ(box.text, "保存エラー\n正常に保存できませんでした。");
+        EXPECT_EQ(box.caption, "エラー");
+        EXPECT_EQ(box.type, MB_ICONERROR);
+    }
+    void ExpectLoadFailureBox(HWND owner) {
+        ASSERT_FALSE(backend().MessageBoxes().empty());
+        const MessageBoxRecord& box = backend().MessageBoxes().back();
+        EXPECT_EQ(box.owner, owner);
+        EXPECT_EQ(box.text, "BMPファイル読みとりに失敗しました");
+        EXPECT_EQ(box.caption, "エラー");
+        EXPECT_EQ(box.type, MB_ICONWARNING);
+    }
+    std::string Title(HWND window) {
+        char text[300];
+        GetWindowTextA(window, text, sizeof text);
+        return text;
+    }
+};
+
+TEST_F(BitmapFilesTest, OpeningShowsTheWholeImageUnmodifiedUnderItsPath) {
+    HWND window = OpenSample();
+    EXPECT_EQ(App.ImageLoaded, 1);
+    EXPECT_EQ(App.ImageWidth, 3);
+    EXPECT_EQ(App.ImageHeight, 2);
+    EXPECT_EQ((std::vector<INT>{App.StartX, App.StartY, App.EndX, App.EndY}), (std::vector<INT>{0, 0, 3, 2}));
+    EXPECT_EQ(Title(window), PathInTemp("image.bmp"));
+    EXPECT_EQ(App.Modified, 0);
+    EXPECT_EQ(ImageShown().pixels, Sample().pixels);
+    EXPECT_EQ(GetPixel(App.SourceSurface, 2, 1), Sample().At(2, 1));
+    OpenSettingsRoot(kRecentRoot);
+    char last[kPathBytes];
+    ReadSettingString("LastFile", "LastFile1", "", last, sizeof last);
+    EXPECT_EQ(std::string(last), PathInTemp("image.bmp"));
+    ASSERT_EQ(backend().FileDialogs().size(), 1u);
+    const auto& request = backend().FileDialogs()[0].request;
+    EXPECT_FALSE(request.save);
+    EXPECT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0].first, "Bitmap ファイル(*.bmp;*.BMP)");
+    EXPECT_EQ(request.filters[1].second, "*.*");
+    EXPECT_EQ(request.defaultExtension, "bmp");
+    EXPECT_TRUE(backend().FileDialogs()[0].ownerWasDisabled);
+}
+
+TEST_F(BitmapFilesTest, AFileThatIsNotABmpShowsTheLoadFailureAndKeepsTitleAndList) {
+    HWND window = OpenSample();
+    WriteFileBytes(PathInTemp("notes.bmp"), {'h', 'e', 'l', 'l', 'o'});
+    OpenThroughDialog(window, PathInTemp("notes.bmp"));
+    ExpectLoadFailureBox(window);
+    EXPECT_EQ(App.ImageBitmap, nullptr);
+    EXPECT_EQ(Title(window), PathInTemp("image.bmp"));
+    EXPECT_STREQ(App.CurrentPath, PathInTemp("notes.bmp").c_str());
+    EXPECT_EQ(App.ImageWidth, 3);
+    OpenSettingsRoot(kRecentRoot);
+    char last[kPathBytes];
+    ReadSettingString("LastFile", "LastFile1", "", last, sizeof last);
+    EXPECT_EQ(std::string(last), PathInTemp("image.bmp"));
+    // Nothing is held now: saving reports its failure, the operations run harmlessly.
+    SaveAs(window, PathInTemp("out.bmp"), true);
+    ExpectSaveFailureBox(window);
+    DispatchCommand(window, ID_IMAGE_INVERT);
+}
+
+TEST_F(BitmapFilesTest, SavingA2x2ImageWritesTheSeventyByteFile) {
+    HWND window = StartWindow();
+    WriteBmp24(PathInTemp("small.bmp"), {2, 2, {0x010203, 0x040506, 0x070809, 0x0A0B0C}});
+    OpenThroughDialog(window, PathInTemp("small.bmp"));
+    SaveAs(window, PathInTemp("saved.bmp"));
+    auto b = ReadFileBytes(PathInTemp("saved.bmp"));
+    ASSERT_EQ(b.size(), 70u);
+    EXPECT_EQ(U16(b, 0), 0x4D42);
+    EXPECT_EQ(U32(b, 2), 70u);
+    EXPECT_EQ(U32(b, 10), 54u);
+    EXPECT_EQ(U32(b, 14), 40u);
+    EXPECT_EQ(U32(b, 18), 2u);
+    EXPECT_EQ(U32(b, 22), 2u);
+    EXPECT_EQ(U16(b, 26), 1u);
+    EXPECT_EQ(U16(b, 28), 32u);
+    EXPECT_EQ(U32(b, 30), 0u);
+    EXPECT_EQ(U32(b, 34), 16u);
+    for (std::size_t at : {38u, 42u, 46u, 50u}) EXPECT_EQ(U32(b, at), 0u);
+    // Bottom row first, blue-green-red-unused.
+    const std::vector<std::uint8_t> rows = {0x0C, 0x0B, 0x0A, 0, 0x09, 0x08, 0x07, 0, 0x06, 0x05, 0x04, 0, 0x03, 0x02, 0x01, 0};
+    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()), rows);
+    EXPECT_EQ(App.Modified, 0);
+    EXPECT_TRUE(backend().MessageBoxes().empty());
+    EXPECT_EQ(Title(window), PathInTemp("small.bmp"));  // a new name leaves the title as it was
+}
+
+TEST_F(BitmapFilesTest, OpenOperateSaveRoundTrip) {
+    HWND window = OpenSample();
+    DispatchCommand(window, ID_IMAGE_INVERT);
+    EXPECT_EQ(App.Modified, 1);
+    SaveAs(window, PathInTemp("inverted.bmp"));
+    EXPECT_EQ(App.Modified, 0);
+    OpenThroughDialog(window, PathInTemp("inverted.bmp"));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(ImageShown().At(x, y), static_cast<COLORREF>(InvertRule(static_cast<std::int32_t>(Sample().At(x, y)))));
+}
+
+TEST_F(BitmapFilesTest, APaletteBitmapIsRefusedBeforeTheDiskIsTouched) {
+    HBITMAP palette = CreateBitmap(4, 4, 1, 8, nullptr);
+    ASSERT_NE(palette, nullptr);
+    WriteFileBytes(PathInTemp("keep.bmp"), {1, 2, 3});
+    EXPECT_EQ(SaveBitmapFile(nullptr, palette, PathInTemp("keep.bmp").c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(PathInTemp("keep.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(SaveBitmapFile(nullptr, palette, PathInTemp("new.bmp").c_str()), 0);
+    struct stat st;
+    EXPECT_NE(stat(PathInTemp("new.bmp").c_str(), &st), 0);
+    DeleteObject(palette);
+}
+
+TEST_F(BitmapFilesTest, AFailedSaveShowsTheBoxAndLeavesTheOldFileByteForByte) {
+    HWND window = OpenSample();
+    DispatchCommand(window, ID_IMAGE_INVERT);
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    WriteFileBytes(PathInTemp("target.bmp"), old);
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {{"a folder that does not exist", PathInTemp("missing/out.bmp")},
+                 {"a full disk", "/dev/full"},
+                 {"a folder in the way", TempDir()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().ClearRecords();
+        SaveAs(window, c.path, true);
+        ExpectSaveFailureBox(window);
+        EXPECT_EQ(App.Modified, 1);
+    }
+    EXPECT_EQ(ReadFileBytes(PathInTemp("target.bmp")), old);
+}
+
+TEST_F(BitmapFilesTest, AWriteThatFailsMidwayKeepsTheOldFileAndLeavesNoTemporary) {
+    HWND window = OpenSample();
+    const std::vector<std::uint8_t> old(100, 7);
+    WriteFileBytes(PathInTemp("target.bmp"), old);
+    // The pixel rows pass the file-size limit: the write fails after the headers went out.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 60;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SaveAs(window, PathInTemp("target.bmp"), true);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    ExpectSaveFailureBox(window);
+    EXPECT_EQ(ReadFileBytes(PathInTemp("target.bmp")), old);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(PathInTemp("target.bmp.*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST_F(BitmapFilesTest, SaveWithoutAnImageShowsTheNoticeAndNoDialog) {
+    HWND window = StartWindow();
+    backend().AnswerMessageBox(IDOK);
+    DispatchCommand(window, ID_FILE_SAVE);
+    EXPECT_TRUE(backend().FileDialogs().empty());
+    ASSERT_EQ(backend().MessageBoxes().size(), 1u);
+    EXPECT_EQ(backend().MessageBoxes()[0].text, "ファイルが開かれていません");
+}
+
+TEST_F(BitmapFilesTest, CopyPutsTheWholeImageOnTheClipboard) {
+    HWND window = OpenSample();
+    App.StartX = App.EndX = 1;  // the Selection plays no part
+    DispatchCommand(window, ID_EDIT_COPY);
+    DispatchCommand(window, ID_IMAGE_INVERT);  // the clipboard keeps its own copy
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto copy = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(copy, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, copy);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(GetPixel(dc, x, y), Sample().At(x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    CloseClipboard();
+    EXPECT_TRUE(backend().MessageBoxes().empty());
+}
+
+TEST_F(BitmapFilesTest, OpenAfterAChangeAsksFirst) {
+    HWND window = OpenSample();
+    DispatchCommand(window, ID_IMAGE_INVERT);
+    backend().ClearRecords();
+    backend().AnswerMessageBox(IDNO);
+    DispatchCommand(window, ID_FILE_OPEN);
+    EXPECT_TRUE(backend().FileDialogs().empty());
+    EXPECT_EQ(App.Modified, 1);
+    backend().AnswerMessageBox(IDYES);
+    backend().CancelFileDialog();
+    DispatchCommand(window, ID_FILE_OPEN);
+    EXPECT_EQ(backend().FileDialogs().size(), 1u);
+    ASSERT_EQ(backend().MessageBoxes().size(), 2u);
+    EXPECT_EQ(backend().MessageBoxes()[1].caption, "Lumatrove");
+}
+
+TEST_F(BitmapFilesTest, GreyscaleMarksTheImageSoClosingAsks) {
+    HWND window = OpenSample();
+    DispatchCommand(window, ID_IMAGE_GRAYSCALE);
+    EXPECT_EQ(App.Modified, 1);
+    backend().AnswerMessageBox(IDNO);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(backend().MessageBoxes().size(), 1u);
+}
+
+class RecentEntryTest : public BitmapFilesTest {
+protected:
+    // Stores a path as the newest recent file and starts the program, which reads it.
+    HWND StartWithRecent(const std::string& path) {
+        OpenSettingsRoot(kRecentRoot);
+        WriteSettingString("LastFile", "LastFile1", path.c_str());
+        return StartWindow();
+    }
+    int HeldBitsPerPixel() {
+        BITMAP record{};
+        GetObjectA(App.ImageBitmap, sizeof(BITMAP), &record);
+        return record.bmBitsPixel;
+    }
+};
+
+TEST_F(RecentEntryTest, ADeletedFileShowsNotFoundWithThePathAsTitle) {
+    HWND window = StartWithRecent(PathInTemp("gone.bmp"));
+    backend().AnswerMessageBox(IDOK);
+    DispatchCommand(window, ID_RECENT_FILE1);
+    ASSERT_EQ(backend().MessageBoxes().size(), 1u);
+    const MessageBoxRecord& box = backend().MessageBoxes()[0];
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_EQ(box.text, "ERROR:File Not Found");
+    EXPECT_EQ(box.caption, PathInTemp("gone.bmp"));
+    EXPECT_EQ(box.type, MB_OK);
+    EXPECT_EQ(App.ImageLoaded, 0);
+    EXPECT_STREQ(App.RecentPaths[0], PathInTemp("gone.bmp").c_str());
+}
+
+TEST_F(RecentEntryTest, ATrueColourFileKeepsItsOwnDepthAndSavesInIt) {
+    WriteBmp24(PathInTemp("three.bmp"), Sample());
+    HWND window = StartWithRecent(PathInTemp("three.bmp"));
+    DispatchCommand(window, ID_RECENT_FILE1);
+    EXPECT_EQ(App.ImageLoaded, 1);
+    EXPECT_EQ(HeldBitsPerPixel(), 24);
+    EXPECT_EQ(ImageShown().pixels, Sample().pixels);
+    SaveAs(window, PathInTemp("saved.bmp"));
+    auto b = ReadFileBytes(PathInTemp("saved.bmp"));
+    ASSERT_EQ(b.size(), 54u + 12u * 2u);  // 3 pixels of 3 bytes, rows rounded up to 12
+    EXPECT_EQ(U16(b, 28), 24u);
+    EXPECT_EQ(U32(b, 34), 24u);
+}
+
+TEST_F(RecentEntryTest, APaletteFileLoadsInFullColourSoItCanBeEditedAndSaved) {
+    WriteBmp8(PathInTemp("palette.bmp"), Sample());
+    HWND window = StartWithRecent(PathInTemp("palette.bmp"));
+    DispatchCommand(window, ID_RECENT_FILE1);
+    EXPECT_EQ(HeldBitsPerPixel(), 32);
+    DispatchCommand(window, ID_IMAGE_GRAYSCALE);
+    EXPECT_EQ(ImageShown().At(1, 1), static_cast<COLORREF>(GrayscaleRule(PackColor(2, 2, 2))));
+    SaveAs(window, PathInTemp("saved.bmp"));
+    EXPECT_TRUE(backend().MessageBoxes().empty());
+    EXPECT_EQ(App.Modified, 0);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Scenario fixture for the program itself: a fresh AppState and module per test, the main window
+// started as the entry starts it, and small files for the program to open.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "tests/harness/desktop.h"
+
+namespace harness {
+
+// A top-down list of 0x00BBGGRR colours, width * height of them.
+struct TestImage {
+    int width;
+    int height;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Writes a 24-bit bottom-up BMP file of the image; returns its bytes too.
+std::vector<std::uint8_t> WriteBmp24(const std::string& path, const TestImage& image);
+// An 8-bit palette BMP of the image (at most 256 distinct colours).
+std::vector<std::uint8_t> WriteBmp8(const std::string& path, const TestImage& image);
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+class ProgramTest : public DesktopTest {
+protected:
+    void SetUp() override;
+
+    // Registers the class and creates the main window as the entry does, without its loop.
+    HWND StartWindow();
+    // Runs the whole program through its entry; the steps queued with Step run while it waits.
+    int RunProgram();
+    void Step(std::function<void()> step) { backend().Then(std::move(step)); }
+    HWND MainWindow() const;
+
+    // Opens a file through the open dialog, as a user would.
+    void OpenThroughDialog(HWND window, const std::string& path);
+    std::string PathInTemp(const std::string& name) const;
+    // The image as WorkSurface holds it, top-down.
+    TestImage ImageShown() const;
+    std::vector<std::string> StatusTexts() const;
+
+    HINSTANCE instance_ = nullptr;
+};
+
+TestImage SolidImage(int width, int height, COLORREF color);
+
+}  // namespace harness
