@@ -288,6 +288,9 @@ inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_HINSTANCE = -6;
 inline constexpr int GWL_ID = -12;
 
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WORD HTCLIENT = 1;
+
 // ---------------------------------------------------------------- message boxes
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -490,6 +493,7 @@ using LONG_PTR = std::intptr_t;
 inline constexpr int GWLP_HINSTANCE = -6;
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 LONG SetWindowLongA(HWND hwnd, int index, LONG value);
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);  // top-level windows; null matches any
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
@@ -503,6 +507,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
+// Negative while the key is down, as told by the key messages retrieved so far; bit 0 toggles.
+SHORT GetKeyState(int vk);
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
@@ -537,6 +543,30 @@ inline constexpr UINT BST_UNCHECKED = 0;
 inline constexpr UINT BST_CHECKED = 1;
 inline constexpr UINT TBM_GETPOS = WM_USER;
 inline constexpr UINT TBM_SETRANGE = WM_USER + 6;
+
+// Template styles of dialogs and their controls.
+inline constexpr DWORD DS_SYSMODAL = 0x0002;
+inline constexpr DWORD DS_SETFONT = 0x0040;
+inline constexpr DWORD DS_MODALFRAME = 0x0080;
+inline constexpr DWORD DS_CENTER = 0x0800;
+inline constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
+inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
+inline constexpr DWORD BS_GROUPBOX = 0x0007;
+inline constexpr DWORD BS_FLAT = 0x8000;
+inline constexpr DWORD SS_LEFT = 0x0000;
+inline constexpr DWORD SS_CENTER = 0x0001;
+inline constexpr DWORD SS_CENTERIMAGE = 0x0200;
+inline constexpr DWORD SS_SUNKEN = 0x1000;
+inline constexpr DWORD TBS_HORZ = 0x0000;
+inline constexpr DWORD TBS_NOTICKS = 0x0010;
+inline constexpr DWORD UDS_ARROWKEYS = 0x0020;
+inline constexpr LPCSTR WC_BUTTONA = "BUTTON";
+inline constexpr LPCSTR WC_STATICA = "STATIC";
+inline constexpr LPCSTR TRACKBAR_CLASSA = "msctls_trackbar32";
+inline constexpr LPCSTR UPDOWN_CLASSA = "msctls_updown32";
 
 // ---------------------------------------------------------------- menus and accelerators
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);

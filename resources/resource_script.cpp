@@ -1,3 +1,3 @@
 #include "resources/resource_script.h"
 
-const win32::ResourceScript kResourceScript{&kMainMenu, 1, &kAccelerators, 1, nullptr, 0, nullptr, 0};
+const win32::ResourceScript kResourceScript{&kMainMenu, 1, &kAccelerators, 1, kDialogs, kDialogCount, nullptr, 0};
