@@ -21,6 +21,14 @@ void DestroyBitmap(HBITMAP bitmap);
 HDC CreateSurfaceDC(HBITMAP surface, POINT origin, const RECT& clip);
 // DCs on a bitmap re-read its extent and pixels after it was resized in place.
 void SurfaceChanged(HBITMAP surface);
+// The display's DC, as GetDC(NULL) gives it: the display format (32 bits per pixel), no pixels
+// of its own. Released with DeleteDC.
+HDC CreateScreenDC();
+
+// The colour of a brush; false for anything that is not a brush.
+bool BrushColor(HBRUSH brush, COLORREF* color);
+// Fills a rectangle of a DC, cut to what the DC may draw, with one colour in its format.
+void FillSolid(HDC hdc, const RECT& rect, COLORREF color);
 
 // The colour a pixel of this format ends up holding when c is written (555 for 16 bits,
 // nearest palette entry for palettes); used by SetPixel, decoders and blits alike.

@@ -1,0 +1,120 @@
+// GetDIBits: a bitmap's rows in the BI_RGB form of 16, 24 or 32 bits per pixel.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/gdi_internal.h"
+#include "platform/core/gdi_state.h"
+
+namespace win32::core::gdi {
+
+namespace {
+
+// The column-major store is turned into rows a square at a time, so both sides stay in cache.
+constexpr int kTile = 64;
+
+struct RowLayout {
+    BYTE* bits;
+    std::int64_t stride;
+    int firstScan;  // the scan line that the buffer's first row holds
+    int height;
+    bool topDown;
+    BYTE* RowOf(int y) const {
+        int scan = topDown ? y : height - 1 - y;
+        return bits + (scan - firstScan) * stride;
+    }
+};
+
+template <int Depth>
+void PutPixel(BYTE* p, COLORREF c) {
+    BYTE r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+    if constexpr (Depth == 16) {
+        unsigned w = FiveBitsOf(r) << 10 | FiveBitsOf(g) << 5 | FiveBitsOf(b);
+        p[0] = static_cast<BYTE>(w);
+        p[1] = static_cast<BYTE>(w >> 8);
+    } else if constexpr (Depth == 24) {
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+    } else {
+        std::uint32_t v = std::uint32_t{b} | std::uint32_t{g} << 8 | std::uint32_t{r} << 16;
+        std::memcpy(p, &v, 4);
+    }
+}
+
+// Rows y0 .. y1 - 1 of the bitmap into their places in the buffer.
+template <int Depth>
+void WriteRows(const Bitmap& bitmap, const RowLayout& layout, int y0, int y1) {
+    constexpr int bytes = Depth / 8;
+    std::int64_t pixelBytes = std::int64_t{bitmap.width} * bytes;
+    for (int y = y0; y < y1; ++y) {
+        BYTE* row = layout.RowOf(y);
+        std::memset(row + pixelBytes, 0, static_cast<std::size_t>(layout.stride - pixelBytes));
+    }
+    for (int ty = y0; ty < y1; ty += kTile) {
+        int tyEnd = std::min(ty + kTile, y1);
+        BYTE* rows[kTile];
+        for (int y = ty; y < tyEnd; ++y) rows[y - ty] = layout.RowOf(y);
+        for (int tx = 0; tx < bitmap.width; tx += kTile) {
+            int txEnd = std::min(tx + kTile, bitmap.width);
+            for (int x = tx; x < txEnd; ++x) {
+                const std::uint32_t* column = bitmap.pixels.data() + static_cast<std::size_t>(x) * bitmap.height;
+                for (int y = ty; y < tyEnd; ++y) PutPixel<Depth>(rows[y - ty] + std::int64_t{x} * bytes, column[y]);
+            }
+        }
+    }
+}
+
+void FillHeader(const Bitmap& bitmap, BITMAPINFOHEADER& header) {
+    int depth = header.biBitCount ? header.biBitCount : bitmap.bitsPerPixel;
+    header.biWidth = bitmap.width;
+    header.biHeight = header.biHeight < 0 ? -bitmap.height : bitmap.height;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(depth);
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(DibRowBytes(bitmap.width, depth) * bitmap.height);
+    header.biXPelsPerMeter = 0;
+    header.biYPelsPerMeter = 0;
+    header.biClrUsed = 0;
+    header.biClrImportant = 0;
+}
+
+}  // namespace
+
+}  // namespace win32::core::gdi
+
+namespace win32 {
+
+using namespace core;
+using namespace core::gdi;
+
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage) {
+    const Bitmap* b = BitmapOf(bitmap);
+    if (!DcOf(hdc) || !b || !info || usage != DIB_RGB_COLORS || b->selectedCount > 0) return 0;
+    BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+    if (!bits) {
+        if (header.biBitCount && !IsSupportedDepth(header.biBitCount)) return 0;
+        FillHeader(*b, header);
+        return 1;
+    }
+    int depth = header.biBitCount;
+    bool topDown = header.biHeight < 0;
+    std::int64_t dibHeight = topDown ? -std::int64_t{header.biHeight} : header.biHeight;
+    if ((depth != 16 && depth != 24 && depth != 32) || header.biCompression != BI_RGB || header.biWidth != b->width ||
+        dibHeight != b->height || start >= static_cast<UINT>(b->height))
+        return 0;
+    int count = static_cast<int>(std::min<std::int64_t>(lines, b->height - std::int64_t{start}));
+    if (count <= 0) return 0;
+    RowLayout layout{static_cast<BYTE*>(bits), DibRowBytes(b->width, depth), static_cast<int>(start), b->height,
+                     topDown};
+    int first = static_cast<int>(start), last = first + count;  // scan lines
+    int y0 = topDown ? first : b->height - last, y1 = topDown ? last : b->height - first;
+    switch (depth) {
+    case 16: WriteRows<16>(*b, layout, y0, y1); break;
+    case 24: WriteRows<24>(*b, layout, y0, y1); break;
+    default: WriteRows<32>(*b, layout, y0, y1); break;
+    }
+    return count;
+}
+
+}  // namespace win32
