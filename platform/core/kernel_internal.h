@@ -1,8 +1,44 @@
 // What the rest of the core needs from the kernel subsystem.
 #pragma once
 
+#include <sys/types.h>
+
+#include "platform/core/handles.h"
+#include "platform/win32.h"
+
 namespace win32::core::kernel {
 
 void Reset();
+
+// Shared by the kernel's own files.
+
+// A file opened by CreateFileA. The descriptor is closed when the object goes, so that Reset
+// releases every file; CloseHandle closes it itself to learn close()'s verdict.
+class OpenFile {
+public:
+    OpenFile(int fd, DWORD access) : fd_(fd), access_(access) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile();
+
+    int fd() const { return fd_; }
+    bool CanRead() const { return (access_ & GENERIC_READ) != 0; }
+    bool CanWrite() const { return (access_ & GENERIC_WRITE) != 0; }
+    // False when close() reports an error, such as a write the disk refused after the fact.
+    bool Close();
+
+private:
+    int fd_;
+    DWORD access_;
+};
+
+// A search begun by FindFirstFileA; its one result was handed out at once.
+struct FindSearch {};
+
+HandleTable<OpenFile, HandleKind::File>& Files();
+HandleTable<FindSearch, HandleKind::FindSearch>& Searches();
+
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_ARCHIVE for a regular file, else FILE_ATTRIBUTE_DEVICE.
+DWORD AttributesOfMode(mode_t mode);
 
 }  // namespace win32::core::kernel
