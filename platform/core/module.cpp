@@ -79,23 +79,20 @@ void Reset() {
 namespace win32 {
 
 HINSTANCE CreateModuleInstance(const ResourceScript* script) {
+    using core::module::g_firstInstance;
     using core::module::g_instances;
     if (!script) return nullptr;
-    std::uintptr_t existing = 0;
-    g_instances.ForEach([&](std::uintptr_t handle, const auto& instance) {
-        if (instance.script == script) existing = handle;
+    std::uintptr_t handle = 0;
+    g_instances.ForEach([&](std::uintptr_t existing, const core::module::Instance& instance) {
+        if (instance.script == script) handle = existing;
     });
-    if (existing) return core::ToHandle<HINSTANCE>(existing);
-    std::uintptr_t handle = g_instances.Add(std::make_unique<core::module::Instance>(script));
-    if (!core::module::g_firstInstance) core::module::g_firstInstance = handle;
+    if (!handle) handle = g_instances.Add(std::make_unique<core::module::Instance>(script));
+    if (!g_firstInstance) g_firstInstance = handle;
     return core::ToHandle<HINSTANCE>(handle);
 }
 
 HMODULE GetModuleHandleA(LPCSTR name) {
-    if (name) return nullptr;
-    return core::module::IsInstance(core::ToHandle<HINSTANCE>(core::module::g_firstInstance))
-               ? core::ToHandle<HMODULE>(core::module::g_firstInstance)
-               : nullptr;
+    return name ? nullptr : core::ToHandle<HMODULE>(core::module::g_firstInstance);
 }
 
 }  // namespace win32
