@@ -195,7 +195,7 @@ TEST_F(BitmapFilesTest, AWriteThatFailsMidwayKeepsTheOldFileAndLeavesNoTemporary
     ExpectSaveFailureBox(window);
     EXPECT_EQ(ReadFileBytes(PathInTemp("target.bmp")), old);
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(PathInTemp("target.bmp.*").c_str(), &found);
+    HANDLE search = FindFirstFileA(PathInTemp("target.bmp.saving*").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE);
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }

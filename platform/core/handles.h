@@ -85,11 +85,14 @@ public:
             if (slots_[i].object) f(Encode(i, slots_[i].generation), *slots_[i].object);
     }
 
+    // Generations survive, so a handle from before the clear stays stale.
     void Clear() {
-        std::vector<Slot> old;
-        old.swap(slots_);
-        slots_.resize(1);
+        std::vector<std::unique_ptr<T>> doomed;
         free_.clear();
+        for (std::size_t i = slots_.size(); i-- > 1;) {
+            if (slots_[i].object) doomed.push_back(std::move(slots_[i].object));
+            free_.push_back(i);
+        }
     }
 
     static std::uintptr_t Encode(std::size_t index, std::uint32_t generation) {
