@@ -53,6 +53,8 @@ public:
     virtual void WindowDestroyed(HWND) {}
     virtual void WindowShown(HWND, bool /*visible*/) {}
     virtual void WindowTextChanged(HWND) {}
+    // Its position or size changed (MoveWindow, docking); GetWindowRect tells where it is now.
+    virtual void WindowMoved(HWND) {}
     virtual void WindowEnabled(HWND, bool) {}
     virtual void MenuChanged(HWND) {}
     virtual void CursorChanged(HCURSOR) {}
@@ -69,6 +71,8 @@ public:
     virtual ModalId OpenFileDialog(const FileDialogRequest&) = 0;
     // True once the user answered: *result is the button id (message box) or 1/0 (file dialog).
     virtual bool PollModal(ModalId, int* result, FileDialogResult* file) = 0;
+    // The core stopped waiting for an open modal without an answer (the program is quitting).
+    virtual void CloseModal(ModalId) {}
 
     virtual void ClipboardChanged(const Bitmap* /*image or null*/) {}
 

@@ -2,13 +2,61 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/core/backend.h"
+
+namespace win32::core {
+struct Bitmap;
+}
 
 namespace win32::core::user {
 
 // Deadline of the earliest timer on the back end's clock, or kNoDeadline.
 std::uint64_t NextTimerDeadline();
+
+// The one nested modal loop of message boxes, file dialogs and dialogs. It disables the owner (the
+// top-level window of it) when one is given and it is enabled, then calls done() before every
+// message, so done() may open the modal UI on its first call, once the owner is disabled. It pumps
+// the queue without accelerator translation, waits through the back end when idle, and leaves when
+// done() returns true (the result is what done() wrote) or at WM_QUIT, which it posts again (the
+// result is then 0). Without a back end it leaves with 0 once the queue is idle.
+int RunModalLoop(HWND owner, const std::function<bool(int* result)>& done);
+
+// Non-client sizes of top-level windows, one table that back ends match.
+struct WindowMetrics {
+    int frame;         // each side of a window with a frame
+    int caption;       // title bar of a WS_CAPTION window
+    int menuBar;       // one row of a window menu
+    int statusBar;     // height of a status bar
+    int defaultWidth;  // outer size of a CW_USEDEFAULT window
+    int defaultHeight;
+};
+const WindowMetrics& Metrics();
+
+// A back end resized a top-level window: the client area becomes w x h, the outer rectangle
+// follows, the framebuffer is resized and the window gets WM_SIZE.
+void ResizeClient(HWND hwnd, int width, int height);
+
+// A child window that fits itself along an edge of its parent's client area at the full width,
+// `thickness` pixels high; MoveWindow on it ignores the requested rectangle and refits it.
+enum class DockEdge { Top, Bottom };
+void DockToParent(HWND child, DockEdge edge, int thickness);
+
+// The 32-bit client framebuffer of a top-level window; null for other windows.
+Bitmap* ClientSurface(HWND hwnd);
+// A window's text and class name as stored, without sending any message; empty for a bad handle.
+std::string WindowText(HWND hwnd);
+std::string WindowClassName(HWND hwnd);
+
+// What a cursor shows: a system cursor (its IDC_ number) or a cursor file.
+struct CursorShape {
+    WORD systemId = 0;
+    std::string path;
+};
+bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
+HCURSOR CurrentCursor();
 
 void Reset();
 

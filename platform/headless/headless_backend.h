@@ -77,14 +77,18 @@ public:
     void AnswerOpenModal(int result, std::string path = {});  // the innermost open modal
     bool HasOpenModal() const;
 
-    // ---- injected input, posted to the core's queue as a desktop's input would be
+    // ---- injected input, posted to the core's queue as a desktop's input would be. Input for a
+    // window that is disabled when the input is retrieved goes nowhere.
     void Command(HWND hwnd, WORD id);             // a menu choice: WM_COMMAND with high word 0
+    // One whole key stroke: the modifiers go down, the key goes down and up, the modifiers go up.
+    // With alt the messages are WM_SYSKEYDOWN / WM_SYSKEYUP.
     void KeyDown(HWND hwnd, WORD vk, bool ctrl = false, bool shift = false, bool alt = false);
+    // The left button: pressed, moved with the key state `keys`, released.
     void MouseDown(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
     void MouseMove(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
     void MouseUp(HWND hwnd, int x, int y, WPARAM keys = 0);
     void CloseBox(HWND hwnd);                     // the close box: WM_CLOSE
-    bool IsKeyDown(WORD vk) const;                // for GetKeyState-like queries of the core
+    bool IsKeyDown(WORD vk) const;                // the core's key state, as GetKeyState tells it
 
     // ---- what was shown
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
@@ -108,21 +112,27 @@ public:
     core::ModalId OpenMessageBox(const core::MessageBoxRequest&) override;
     core::ModalId OpenFileDialog(const core::FileDialogRequest&) override;
     bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;
+    void CloseModal(core::ModalId) override;
 
 private:
     struct Answer {
         enum Kind { Button, Refuse, LeaveOpen, File, Cancel } kind;
+        bool fileDialog = false;  // which kind of modal the answer is for
         int button = 0;
         std::string path;
         DWORD filterIndex = 0;
     };
     struct OpenModal {
         core::ModalId id;
+        std::string what;  // named in a StuckError
+        bool fileDialog = false;
         bool answered = false;
         int result = 0;
         core::FileDialogResult file;
     };
-    Answer TakeAnswer(const char* what, const std::string& detail);
+    Answer TakeAnswer(const std::string& what, bool fileDialog);
+    core::ModalId Open(OpenModal modal);
+    void Key(HWND hwnd, WORD vk, bool down, bool alt);
 
     std::uint64_t now_ = 0;
     core::ModalId nextModal_ = 1;
@@ -136,7 +146,6 @@ private:
     std::vector<TimerRecord> timers_;
     std::vector<RepaintRecord> repaints_;
     std::vector<HWND> presented_;
-    std::vector<WORD> keysDown_;
 };
 
 }  // namespace win32::headless

@@ -1,0 +1,25 @@
+// The status bar: a child window along the bottom of its parent, whose text a back end shows.
+#include "platform/core/user_model.h"
+
+namespace win32 {
+
+using namespace core::user;
+
+HWND CreateStatusWindowA(LONG style, LPCSTR text, HWND parent, UINT id) {
+    if (!IsWindow(parent)) return nullptr;
+    if (!FindClass(STATUSCLASSNAMEA)) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = STATUSCLASSNAMEA;
+        RegisterClassExA(&wc);
+    }
+    HWND bar = CreateWindowExA(0, STATUSCLASSNAMEA, text, static_cast<DWORD>(style) | WS_CHILD, 0, 0, 0, 0, parent,
+                               reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
+                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), nullptr);
+    if (bar) DockToParent(bar, DockEdge::Bottom, Metrics().statusBar);
+    return bar;
+}
+
+}  // namespace win32
