@@ -10,6 +10,9 @@ namespace {
 constexpr std::string_view kHeader = "# Lumatrove registry, format 1";
 constexpr std::string_view kTrailer = "# end";
 constexpr char kHexDigits[] = "0123456789abcdef";
+// Bytes written as escapes although they are printable.
+constexpr std::string_view kQuotedSpecial = "\"\\";
+constexpr std::string_view kKeyPathSpecial = "%[]";
 
 // Length of the well-formed UTF-8 sequence at the start of s, or 0.
 std::size_t Utf8SequenceLength(std::string_view s) {
@@ -39,6 +42,15 @@ std::size_t Utf8SequenceLength(std::string_view s) {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// Length of the printable UTF-8 character at the start of bytes that is not one of special, or
+// 0: such bytes are written as they are, all others escaped.
+std::size_t PlainLength(std::string_view bytes, std::string_view special) {
+    if (bytes.empty() || IsControl(static_cast<unsigned char>(bytes[0])) ||
+        special.find(bytes[0]) != std::string_view::npos)
+        return 0;
+    return Utf8SequenceLength(bytes);
+}
+
 void AppendHexByte(std::string& out, unsigned char c) {
     out += kHexDigits[c >> 4];
     out += kHexDigits[c & 0xF];
@@ -51,15 +63,12 @@ int HexValue(char c) {
     return -1;
 }
 
-// Writes bytes that are printable UTF-8 and not special as they are, every other byte through
-// escape(out, byte).
-template <class IsSpecial, class Escape>
-void AppendEscaped(std::string& out, std::string_view bytes, IsSpecial special, Escape escape) {
+template <class Escape>
+void AppendEscaped(std::string& out, std::string_view bytes, std::string_view special, Escape escape) {
     while (!bytes.empty()) {
-        auto c = static_cast<unsigned char>(bytes[0]);
-        std::size_t length = Utf8SequenceLength(bytes);
-        if (length == 0 || IsControl(c) || special(c)) {
-            escape(out, c);
+        std::size_t length = PlainLength(bytes, special);
+        if (length == 0) {
+            escape(out, static_cast<unsigned char>(bytes[0]));
             length = 1;
         } else {
             out.append(bytes.substr(0, length));
@@ -71,9 +80,8 @@ void AppendEscaped(std::string& out, std::string_view bytes, IsSpecial special, 
 void AppendQuoted(std::string& out, std::string_view bytes) {
     out += '"';
     AppendEscaped(
-        out, bytes, [](unsigned char c) { return c == '"' || c == '\\'; },
-        [](std::string& o, unsigned char c) {
-            if (c == '"' || c == '\\') {
+        out, bytes, kQuotedSpecial, [](std::string& o, unsigned char c) {
+            if (kQuotedSpecial.find(static_cast<char>(c)) != std::string_view::npos) {
                 o += '\\';
                 o += static_cast<char>(c);
             } else {
@@ -86,8 +94,7 @@ void AppendQuoted(std::string& out, std::string_view bytes) {
 
 void AppendKeyPath(std::string& out, std::string_view path) {
     AppendEscaped(
-        out, path, [](unsigned char c) { return c == '%' || c == '[' || c == ']'; },
-        [](std::string& o, unsigned char c) {
+        out, path, kKeyPathSpecial, [](std::string& o, unsigned char c) {
             o += '%';
             AppendHexByte(o, c);
         });
@@ -134,10 +141,7 @@ public:
     // Appends the printable UTF-8 character at the front that is not in special; false if there
     // is none.
     bool Plain(std::string& out, std::string_view special) {
-        if (rest_.empty() || IsControl(static_cast<unsigned char>(rest_[0])) ||
-            special.find(rest_[0]) != std::string_view::npos)
-            return false;
-        std::size_t length = Utf8SequenceLength(rest_);
+        std::size_t length = PlainLength(rest_, special);
         if (length == 0) return false;
         out.append(rest_.substr(0, length));
         rest_.remove_prefix(length);
@@ -158,7 +162,7 @@ public:
                 auto byte = HexByte();
                 if (!byte) return std::nullopt;
                 out += static_cast<char>(*byte);
-            } else if (!Plain(out, "\"\\")) {
+            } else if (!Plain(out, kQuotedSpecial)) {
                 return std::nullopt;
             }
         }
@@ -200,7 +204,7 @@ std::optional<std::string> ParseKeyPath(std::string_view inside) {
             auto byte = reader.HexByte();
             if (!byte) return std::nullopt;
             path += static_cast<char>(*byte);
-        } else if (!reader.Plain(path, "%[]")) {
+        } else if (!reader.Plain(path, kKeyPathSpecial)) {
             return std::nullopt;
         }
     }
