@@ -14,6 +14,7 @@ struct IssuedDC {
     HDC hdc;
     HWND hwnd;  // null for the screen's DC
     bool paint;
+    RECT clip;
 };
 std::vector<IssuedDC> g_dcs;
 
@@ -95,9 +96,8 @@ void FillWithBrush(HDC hdc, const RECT& rect, HBRUSH brush) {
                                                  [&](const StockBrushColour& s) { return GetStockObject(s.index) == brush; });
     if (stock == std::end(kStockBrushes)) return;
     RECT area = rect;
-    if (const detail::DcFastPath* f = detail::FastPathOf(hdc))
-        area = Intersect(area, RECT{static_cast<LONG>(f->left), static_cast<LONG>(f->top), static_cast<LONG>(f->right),
-                                    static_cast<LONG>(f->bottom)});
+    auto issued = std::find_if(g_dcs.begin(), g_dcs.end(), [&](const IssuedDC& d) { return d.hdc == hdc; });
+    if (issued != g_dcs.end()) area = Intersect(area, issued->clip);
     for (LONG x = area.left; x < area.right; ++x)
         for (LONG y = area.top; y < area.bottom; ++y) SetPixel(hdc, x, y, stock->colour);
 }
@@ -150,7 +150,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     ValidateAll(*w);
     HDC hdc = WindowDC(*w, paint);
     if (!hdc) return nullptr;
-    g_dcs.push_back(IssuedDC{hdc, hwnd, true});
+    g_dcs.push_back(IssuedDC{hdc, hwnd, true, paint});
     *ps = PAINTSTRUCT{};
     ps->hdc = hdc;
     ps->rcPaint = paint;
@@ -166,14 +166,16 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 HDC GetDC(HWND hwnd) {
     HDC hdc = nullptr;
+    RECT clip{0, 0, 0, 0};
     if (!hwnd) {
         hdc = gdi::CreateScreenDC();
     } else {
         Window* w = WindowOf(hwnd);
         if (!w) return nullptr;
-        hdc = WindowDC(*w, ClientRect(*w));
+        clip = ClientRect(*w);
+        hdc = WindowDC(*w, clip);
     }
-    if (hdc) g_dcs.push_back(IssuedDC{hdc, hwnd, false});
+    if (hdc) g_dcs.push_back(IssuedDC{hdc, hwnd, false, clip});
     return hdc;
 }
 

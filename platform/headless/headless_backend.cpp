@@ -179,9 +179,11 @@ void HeadlessBackend::ClearRecords() {
     timers_.clear();
     repaints_.clear();
     presented_.clear();
+    menuChanges_.clear();
 }
 
 void HeadlessBackend::WindowTextChanged(HWND hwnd) { texts_.push_back(TextRecord{hwnd, core::user::WindowText(hwnd)}); }
+void HeadlessBackend::MenuChanged(HWND hwnd) { menuChanges_.push_back(hwnd); }
 void HeadlessBackend::CursorChanged(HCURSOR cursor) { cursors_.push_back(cursor); }
 void HeadlessBackend::Present(HWND hwnd, const RECT&) { presented_.push_back(hwnd); }
 void HeadlessBackend::RepaintRequested(HWND hwnd, BOOL erase) { repaints_.push_back(RepaintRecord{hwnd, erase}); }

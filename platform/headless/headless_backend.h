@@ -100,11 +100,13 @@ public:
     const std::vector<TimerRecord>& Timers() const { return timers_; }
     const std::vector<RepaintRecord>& Repaints() const { return repaints_; }
     const std::vector<HWND>& PresentedWindows() const { return presented_; }
+    const std::vector<HWND>& MenuChanges() const { return menuChanges_; }  // windows whose menu changed
     void ClearRecords();
 
     // ---- core::Backend
     void WaitForEvents(std::uint64_t deadlineMs) override;
     void WindowTextChanged(HWND) override;
+    void MenuChanged(HWND) override;
     void CursorChanged(HCURSOR) override;
     void Present(HWND, const RECT&) override;
     void RepaintRequested(HWND, BOOL erase) override;
@@ -146,6 +148,7 @@ private:
     std::vector<TimerRecord> timers_;
     std::vector<RepaintRecord> repaints_;
     std::vector<HWND> presented_;
+    std::vector<HWND> menuChanges_;
 };
 
 }  // namespace win32::headless
