@@ -614,48 +614,65 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 
-// GetPixel and SetPixel are the hot path of every image operation, so their common case (a pixel
-// inside a DC's bitmap) is inline; everything else goes to the out-of-line rules in core/.
+// GetPixel and SetPixel are the hot path of every image operation, so they are inline and call
+// nothing that could write memory: the compiler may then keep a DC's record in registers for a
+// whole loop of pixel calls.
 namespace detail {
-// One record per device context, indexed by the handle's slot. The field types are chosen so
-// that a pixel store (32-bit) can never alias them: the compiler may keep them in registers.
+// One record per device context, indexed by the handle's slot; slot 0 and free slots are empty.
+// No field has the type of a pixel, so pixel stores never alias the records.
 struct DcFastPath {
     std::uintptr_t handle;     // the DC's full handle value; 0 when the slot is free
     std::uint32_t* origin;     // pixel (0, 0) of the DC's coordinate space, column-major
     std::intptr_t stride;      // distance between columns, in pixels
     std::intptr_t left, top;   // readable and writable rectangle, DC coordinates
-    std::intptr_t right, bottom;
+    std::uintptr_t width, height;
     std::intptr_t directWrite; // nonzero when a written colour is stored as it is (24/32 bpp)
 };
-extern DcFastPath* g_dcFastPaths;
-extern std::uintptr_t g_dcFastPathCount;
+extern DcFastPath* g_dcFastPaths;       // never null
+extern std::uintptr_t g_dcFastPathCount;  // at least 1
 inline constexpr unsigned kHandleIndexShift = 8;
 inline constexpr std::uintptr_t kHandleIndexMask = 0xFFFFFF;
-COLORREF GetPixelSlow(HDC hdc, int x, int y);
-COLORREF SetPixelSlow(HDC hdc, int x, int y, COLORREF color);
+// The colour a pixel of the DC's format holds when color is written; it reads only.
+[[gnu::pure]] COLORREF QuantiseForDc(HDC hdc, COLORREF color);
 
-inline const DcFastPath* FastPathOf(HDC hdc) {
+inline const DcFastPath& FastPathOf(HDC hdc) {
     auto value = reinterpret_cast<std::uintptr_t>(hdc);
     std::uintptr_t index = (value >> kHandleIndexShift) & kHandleIndexMask;
-    if (index >= g_dcFastPathCount) return nullptr;
-    const DcFastPath* f = &g_dcFastPaths[index];
-    return f->handle == value ? f : nullptr;
+    return g_dcFastPaths[index < g_dcFastPathCount ? index : 0];
+}
+// The record's fields read before any test, so a loop may read them once.
+struct PixelAt {
+    std::uint32_t* origin;
+    std::intptr_t index;
+    bool inside;
+    bool directWrite;
+};
+inline PixelAt Locate(HDC hdc, int x, int y) {
+    const DcFastPath& f = FastPathOf(hdc);
+    std::uintptr_t handle = f.handle;
+    std::uint32_t* origin = f.origin;
+    std::intptr_t stride = f.stride, left = f.left, top = f.top;
+    std::uintptr_t width = f.width, height = f.height;
+    bool direct = f.directWrite != 0;
+    // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it.
+    bool inside = handle == reinterpret_cast<std::uintptr_t>(hdc) && static_cast<std::uintptr_t>(x - left) < width &&
+                  static_cast<std::uintptr_t>(y - top) < height;
+    return PixelAt{origin, x * stride + y, inside, direct};
 }
 }  // namespace detail
 
 inline COLORREF GetPixel(HDC hdc, int x, int y) {
-    const detail::DcFastPath* f = detail::FastPathOf(hdc);
-    if (f && x >= f->left && x < f->right && y >= f->top && y < f->bottom) return f->origin[x * f->stride + y];
-    return detail::GetPixelSlow(hdc, x, y);
+    detail::PixelAt p = detail::Locate(hdc, x, y);
+    // Every stored pixel is a 24-bit colour already; the mask tells the compiler, which then turns
+    // the callers' signed channel arithmetic into plain shifts.
+    return p.inside ? p.origin[p.index] & 0x00FFFFFF : CLR_INVALID;
 }
 inline COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    const detail::DcFastPath* f = detail::FastPathOf(hdc);
-    if (f && f->directWrite && x >= f->left && x < f->right && y >= f->top && y < f->bottom) {
-        color &= 0x00FFFFFF;
-        f->origin[x * f->stride + y] = color;
-        return color;
-    }
-    return detail::SetPixelSlow(hdc, x, y, color);
+    detail::PixelAt p = detail::Locate(hdc, x, y);
+    if (!p.inside) return CLR_INVALID;
+    color = p.directWrite ? color & 0x00FFFFFF : detail::QuantiseForDc(hdc, color);
+    p.origin[p.index] = color;
+    return color;
 }
 inline BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) {
     return SetPixel(hdc, x, y, color) != CLR_INVALID ? TRUE : FALSE;

@@ -275,11 +275,6 @@ TEST_F(Gdi, StockObjectsSurviveDeleteObject) {
     EXPECT_NE(GetStockObject(BLACK_BRUSH), white);
     EXPECT_TRUE(DeleteObject(white));
     EXPECT_EQ(GetStockObject(WHITE_BRUSH), white);
-    COLORREF colour = 1;
-    EXPECT_TRUE(core::gdi::BrushColor(static_cast<HBRUSH>(white), &colour));
-    EXPECT_EQ(colour, 0xFFFFFFu);
-    EXPECT_TRUE(core::gdi::BrushColor(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), &colour));
-    EXPECT_EQ(colour, 0x000000u);
 
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ start = SelectObject(dc, CreateBitmap(1, 1, 1, 32, nullptr));
@@ -413,9 +408,9 @@ TEST_F(Gdi, ClippedStretchBltGivesTheSamePixelsAsAFullOne) {
     for (const Case& k : cases) {
         Canvas full(k.w + 2, k.h + 3, 32, 0xEEEEEE);
         EXPECT_TRUE(StretchBlt(full.dc, 1, 2, k.w, k.h, image.dc, 0, 0, 9, 7, SRCCOPY));
-        HBITMAP framebuffer = CreateBitmap(k.w + 2, k.h + 3, 1, 32, nullptr);
-        HDC window = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, k.clip);
-        core::gdi::FillSolid(window, RECT{0, 0, k.w + 2, k.h + 3}, 0xEEEEEE);
+        Canvas framebuffer(k.w + 2, k.h + 3, 32, 0xEEEEEE);
+        framebuffer.Release();
+        HDC window = core::gdi::CreateSurfaceDC(framebuffer.bitmap, POINT{0, 0}, k.clip);
         EXPECT_TRUE(StretchBlt(window, 1, 2, k.w, k.h, image.dc, 0, 0, 9, 7, SRCCOPY));
         for (int x = 0; x < k.w + 2; ++x)
             for (int y = 0; y < k.h + 3; ++y) {
@@ -493,19 +488,6 @@ TEST_F(Gdi, TheScreenDcHoldsNoPixels) {
     EXPECT_NE(SelectObject(memory, b), nullptr);
     EXPECT_TRUE(DeleteDC(memory));
     EXPECT_TRUE(DeleteDC(screen));
-}
-
-TEST_F(Gdi, FillSolidKeepsToTheClipAndTheFormat) {
-    HBITMAP framebuffer = CreateBitmap(4, 4, 1, 32, nullptr);
-    HDC dc = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, RECT{1, 1, 3, 3});
-    core::gdi::FillSolid(dc, RECT{-5, -5, 50, 50}, 0xFF808080);
-    HDC whole = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, RECT{0, 0, 4, 4});
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y)
-            EXPECT_EQ(GetPixel(whole, x, y), x >= 1 && x < 3 && y >= 1 && y < 3 ? 0x808080u : 0u) << x << "," << y;
-    Canvas mono(2, 2, 1);
-    core::gdi::FillSolid(mono.dc, RECT{0, 0, 2, 2}, 0xC0C0C0);
-    EXPECT_EQ(mono.Pixels(), std::vector<COLORREF>(4, 0xFFFFFF));
 }
 
 // ---------------------------------------------------------------- GetDIBits

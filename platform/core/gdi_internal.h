@@ -25,11 +25,6 @@ void SurfaceChanged(HBITMAP surface);
 // of its own. Released with DeleteDC.
 HDC CreateScreenDC();
 
-// The colour of a brush; false for anything that is not a brush.
-bool BrushColor(HBRUSH brush, COLORREF* color);
-// Fills a rectangle of a DC, cut to what the DC may draw, with one colour in its format.
-void FillSolid(HDC hdc, const RECT& rect, COLORREF color);
-
 // The colour a pixel of this format ends up holding when c is written (555 for 16 bits,
 // nearest palette entry for palettes); used by SetPixel, decoders and blits alike.
 COLORREF QuantiseTo(const Bitmap& format, COLORREF c);

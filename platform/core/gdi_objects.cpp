@@ -193,13 +193,6 @@ void SurfaceChanged(HBITMAP surface) {
     });
 }
 
-bool BrushColor(HBRUSH brush, COLORREF* color) {
-    const Brush* b = S().brushes.Get(brush);
-    if (!b) return false;
-    *color = b->color;
-    return true;
-}
-
 void Reset() {
     State& s = S();
     s.dcs.Clear();

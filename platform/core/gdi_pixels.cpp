@@ -1,13 +1,16 @@
-// Single pixels: the records behind the inline GetPixel/SetPixel, and the rules for every case
-// those records leave to the out-of-line path.
+// Single pixels: the records behind the inline GetPixel/SetPixel, kept current for every DC, and
+// the format conversion those leave to the core.
 #include <vector>
 
 #include "platform/core/gdi_internal.h"
 #include "platform/core/gdi_state.h"
 
 namespace win32::detail {
-DcFastPath* g_dcFastPaths = nullptr;
-std::uintptr_t g_dcFastPathCount = 0;
+namespace {
+DcFastPath g_noDc{};
+}
+DcFastPath* g_dcFastPaths = &g_noDc;
+std::uintptr_t g_dcFastPathCount = 1;
 }  // namespace win32::detail
 
 namespace win32::core::gdi {
@@ -24,11 +27,10 @@ std::uintptr_t SlotOf(HDC hdc) {
 }
 
 void Publish() {
+    if (Records().empty()) Records().resize(1);
     detail::g_dcFastPaths = Records().data();
     detail::g_dcFastPathCount = Records().size();
 }
-
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
 
@@ -54,8 +56,8 @@ void RefreshFastPath(HDC hdc) {
     f.stride = b.height;
     f.left = view.drawable.left;
     f.top = view.drawable.top;
-    f.right = view.drawable.right;
-    f.bottom = view.drawable.bottom;
+    f.width = static_cast<std::uintptr_t>(view.drawable.right - view.drawable.left);
+    f.height = static_cast<std::uintptr_t>(view.drawable.bottom - view.drawable.top);
     f.directWrite = b.bitsPerPixel >= 24;
 }
 
@@ -76,18 +78,10 @@ namespace win32::detail {
 
 using namespace core::gdi;
 
-COLORREF GetPixelSlow(HDC hdc, int x, int y) {
+COLORREF QuantiseForDc(HDC hdc, COLORREF color) {
     DcView view;
-    if (!ViewOf(hdc, &view) || !view.bitmap || !Contains(view.drawable, x, y)) return CLR_INVALID;
-    return view.bitmap->At(x + view.dx, y + view.dy);
-}
-
-COLORREF SetPixelSlow(HDC hdc, int x, int y, COLORREF color) {
-    DcView view;
-    if (!ViewOf(hdc, &view) || !view.bitmap || !Contains(view.drawable, x, y)) return CLR_INVALID;
-    COLORREF stored = QuantiseTo(*view.bitmap, color);
-    view.bitmap->At(x + view.dx, y + view.dy) = stored;
-    return stored;
+    if (!ViewOf(hdc, &view) || !view.bitmap) return color & 0xFFFFFF;
+    return QuantiseTo(*view.bitmap, color);
 }
 
 }  // namespace win32::detail
