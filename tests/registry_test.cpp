@@ -190,9 +190,11 @@ TEST_F(Registry, QueryFollowsTheSizeProtocolForEveryKindOfValue) {
 TEST_F(Registry, BadHandlesAndArgumentsFailWithoutTouchingTheStore) {
     HKEY closed = Key("Software\\Closed");
     ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+    HKEY beforeRestart = Key("Software\\Closed");
+    Restart();
     const std::string before = Slurp(File());
     auto otherKind = reinterpret_cast<HKEY>((reinterpret_cast<std::uintptr_t>(closed) & ~std::uintptr_t{0xFF}) | 1);
-    const HKEY bad[] = {nullptr, closed, otherKind, reinterpret_cast<HKEY>(std::uintptr_t{0x80000002})};
+    const HKEY bad[] = {nullptr, closed, beforeRestart, otherKind, reinterpret_cast<HKEY>(std::uintptr_t{0x80000002})};
     for (HKEY key : bad) {
         HKEY result = HKEY_CURRENT_USER;
         BYTE byte = 0;
