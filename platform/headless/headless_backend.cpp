@@ -17,6 +17,13 @@ LPARAM KeyFlags(bool down, bool alt) {
 
 LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+// A modal's owner counts as disabled when it or the top-level window that holds it is.
+bool OwnerDisabled(HWND owner) {
+    for (HWND h = owner; h; h = (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+        if (!IsWindowEnabled(h)) return true;
+    return false;
+}
+
 }  // namespace
 
 HeadlessBackend::HeadlessBackend() = default;
@@ -91,7 +98,7 @@ core::ModalId HeadlessBackend::Open(OpenModal modal) {
 }
 
 core::ModalId HeadlessBackend::OpenMessageBox(const core::MessageBoxRequest& request) {
-    bool ownerDisabled = request.owner && !IsWindowEnabled(request.owner);
+    bool ownerDisabled = OwnerDisabled(request.owner);
     boxes_.push_back(MessageBoxRecord{request.owner, request.text, request.caption, request.type, ownerDisabled});
     std::string what = "message box \"" + request.text + "\" (" + request.caption + ")";
     Answer answer = TakeAnswer(what, false);
@@ -101,7 +108,7 @@ core::ModalId HeadlessBackend::OpenMessageBox(const core::MessageBoxRequest& req
 }
 
 core::ModalId HeadlessBackend::OpenFileDialog(const core::FileDialogRequest& request) {
-    bool ownerDisabled = request.owner && !IsWindowEnabled(request.owner);
+    bool ownerDisabled = OwnerDisabled(request.owner);
     fileDialogs_.push_back(FileDialogRecord{request, ownerDisabled});
     std::string what = std::string(request.save ? "save" : "open") + " file dialog (proposing \"" +
                        request.initialPath + "\")";
