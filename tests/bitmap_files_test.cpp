@@ -168,7 +168,7 @@ TEST_F(BitmapFilesTest, AFailedSaveShowsTheBoxAndLeavesTheOldFileByteForByte) {
         std::string path;
     } cases[] = {{"a folder that does not exist", PathInTemp("missing/out.bmp")},
                  {"a full disk", "/dev/full"},
-                 {"a folder in the way", TempDir()}};
+                 {"a folder in the way", folder()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().ClearRecords();

@@ -6,6 +6,7 @@
 #include "imaging/color_rules.h"
 #include "imaging/point_operations.h"
 #include "storage/settings_store.h"
+#include "resources/resource_script.h"
 #include "tests/harness/program.h"
 
 using namespace harness;

@@ -8,6 +8,7 @@
 #include "platform/core/backend.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"
+#include "resources/resource_script.h"
 #include "tests/harness/program.h"
 
 using namespace harness;

@@ -121,7 +121,7 @@ void ProgramTest::OpenThroughDialog(HWND window, const std::string& path) {
     SendMessageA(window, WM_COMMAND, ID_FILE_OPEN, 0);
 }
 
-std::string ProgramTest::PathInTemp(const std::string& name) const { return TempDir() + "/" + name; }
+std::string ProgramTest::PathInTemp(const std::string& name) const { return folder() + "/" + name; }
 
 TestImage ProgramTest::ImageShown() const {
     TestImage image{App.ImageWidth, App.ImageHeight, {}};
@@ -130,6 +130,6 @@ TestImage ProgramTest::ImageShown() const {
     return image;
 }
 
-std::vector<std::string> ProgramTest::StatusTexts() const { return backend().TextsOf(App.StatusBar); }
+std::vector<std::string> ProgramTest::StatusTexts() { return backend().TextsOf(App.StatusBar); }
 
 }  // namespace harness

@@ -43,7 +43,7 @@ protected:
     std::string PathInTemp(const std::string& name) const;
     // The image as WorkSurface holds it, top-down.
     TestImage ImageShown() const;
-    std::vector<std::string> StatusTexts() const;
+    std::vector<std::string> StatusTexts();
 
     HINSTANCE instance_ = nullptr;
 };
