@@ -1,0 +1,158 @@
+// Cursors and the clipboard.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/user_internal.h"
+#include "tests/harness/desktop.h"
+
+using namespace win32;
+using namespace harness;
+
+namespace {
+
+class CursorTest : public DesktopTest {
+protected:
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::string path = folder() + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+};
+
+TEST_F(CursorTest, SetCursorReturnsTheCursorShownBefore) {
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), arrow) << "one handle per system cursor";
+    EXPECT_EQ(SetCursor(wait), arrow) << "the arrow shows at first";
+    EXPECT_EQ(SetCursor(nullptr), wait);
+    EXPECT_EQ(SetCursor(arrow), nullptr);
+    EXPECT_EQ(backend().Cursors(), (std::vector<HCURSOR>{wait, nullptr, arrow}));
+    EXPECT_FALSE(DestroyCursor(arrow)) << "shared cursors stay";
+    EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(1)), nullptr);
+    EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(std::uintptr_t{0x1234505})), nullptr);
+    EXPECT_EQ(core::user::CurrentCursor(), arrow) << "a bad handle changes nothing";
+}
+
+TEST_F(CursorTest, ACursorFileIsRecognisedByItsHeader) {
+    const std::vector<unsigned char> ani = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'};
+    std::vector<unsigned char> cur = {0, 0, 2, 0, 1, 0};
+    cur.resize(6 + 16);
+    std::vector<unsigned char> ico = cur;
+    ico[2] = 1;
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool cursor;
+    };
+    const Case cases[] = {
+        {"wait.ani", ani, true},
+        {"a.cur", cur, true},
+        {"a.ico", ico, true},
+        {"wave.riff", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, false},
+        {"short.cur", {0, 0, 2, 0, 1, 0}, false},
+        {"none.ico", {0, 0, 1, 0, 0, 0}, false},
+        {"a.bmp", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        HCURSOR h = LoadCursorFromFileA(Write(c.name, c.bytes).c_str());
+        EXPECT_EQ(h != nullptr, c.cursor) << c.name;
+        core::user::CursorShape shape;
+        if (h) {
+            ASSERT_TRUE(core::user::CursorShapeOf(h, &shape));
+            EXPECT_EQ(shape.path, folder() + "/" + c.name);
+        }
+    }
+    EXPECT_EQ(LoadCursorFromFileA((folder() + "/missing.ani").c_str()), nullptr);
+    EXPECT_EQ(LoadCursorFromFileA(folder().c_str()), nullptr);
+    EXPECT_EQ(LoadCursorFromFileA(nullptr), nullptr);
+}
+
+TEST_F(CursorTest, DestroyingTheShownCursorHidesThePointer) {
+    Write("wait.ani", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'});
+    HCURSOR busy = LoadCursorFromFileA("wait.ani");
+    ASSERT_NE(busy, nullptr);
+    SetCursor(busy);
+    EXPECT_TRUE(DestroyCursor(busy));
+    EXPECT_FALSE(DestroyCursor(busy));
+    EXPECT_EQ(core::user::CurrentCursor(), nullptr);
+    EXPECT_EQ(backend().Cursors().back(), nullptr);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+class ClipboardTest : public DesktopTest {
+protected:
+    HBITMAP Picture(COLORREF colour) {
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 3, 2);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 2; ++y) SetPixel(dc, x, y, colour);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        return bitmap;
+    }
+    COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        COLORREF c = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return c;
+    }
+};
+
+TEST_F(ClipboardTest, OnlyOpenOperationsWork) {
+    HBITMAP picture = Picture(RGB(1, 2, 3));
+    EXPECT_FALSE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, picture), nullptr);
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr);
+    EXPECT_FALSE(CloseClipboard());
+    HWND a = CreateLoggedWindow();
+    HWND b = CreateLoggedWindow();
+    ASSERT_TRUE(OpenClipboard(a));
+    EXPECT_FALSE(OpenClipboard(b)) << "one window at a time";
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_TRUE(OpenClipboard(b));
+    DestroyWindow(b);
+    EXPECT_TRUE(OpenClipboard(a)) << "a destroyed window gives the clipboard up";
+}
+
+TEST_F(ClipboardTest, TheCopySurvivesTheProgramDeletingItsBitmap) {
+    HWND main = CreateLoggedWindow();
+    HBITMAP picture = Picture(RGB(10, 20, 30));
+    ASSERT_TRUE(OpenClipboard(main));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, picture), picture);
+    ASSERT_TRUE(CloseClipboard());
+    ASSERT_TRUE(DeleteObject(picture));
+
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    ASSERT_TRUE(OpenClipboard(main));
+    HBITMAP held = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(held, nullptr);
+    BITMAP info;
+    ASSERT_EQ(GetObjectA(held, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    EXPECT_EQ(PixelOf(held, 2, 1), RGB(10, 20, 30));
+    EXPECT_EQ(GetClipboardData(1), nullptr) << "only bitmaps";
+
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr);
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, nullptr), nullptr) << "no image, nothing placed";
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    CloseClipboard();
+}
+
+}  // namespace
