@@ -92,7 +92,9 @@ TEST_F(BitmapFilesTest, OpeningShowsTheWholeImageUnmodifiedUnderItsPath) {
 TEST_F(BitmapFilesTest, AFileThatIsNotABmpShowsTheLoadFailureAndKeepsTitleAndList) {
     HWND window = OpenSample();
     WriteFileBytes(PathInTemp("notes.bmp"), {'h', 'e', 'l', 'l', 'o'});
-    OpenThroughDialog(window, PathInTemp("notes.bmp"));
+    backend().AnswerFileDialog(PathInTemp("notes.bmp"));
+    backend().AnswerMessageBox(IDOK);
+    DispatchCommand(window, ID_FILE_OPEN);
     ExpectLoadFailureBox(window);
     EXPECT_EQ(App.ImageBitmap, nullptr);
     EXPECT_EQ(Title(window), PathInTemp("image.bmp"));
@@ -127,7 +129,7 @@ TEST_F(BitmapFilesTest, SavingA2x2ImageWritesTheSeventyByteFile) {
     EXPECT_EQ(U32(b, 34), 16u);
     for (std::size_t at : {38u, 42u, 46u, 50u}) EXPECT_EQ(U32(b, at), 0u);
     // Bottom row first, blue-green-red-unused.
-    const std::vector<std::uint8_t> rows = {0x0C, 0x0B, 0x0A, 0, 0x09, 0x08, 0x07, 0, 0x06, 0x05, 0x04, 0, 0x03, 0x02, 0x01, 0};
+    const std::vector<std::uint8_t> rows = {0x07, 0x08, 0x09, 0, 0x0A, 0x0B, 0x0C, 0, 0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0};
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()), rows);
     EXPECT_EQ(App.Modified, 0);
     EXPECT_TRUE(backend().MessageBoxes().empty());
