@@ -60,31 +60,36 @@ Span SourceSpan(Offset i, Offset dstSize, Offset srcSize) {
     return Span{(i * srcSize + dstSize - 1) / dstSize, ((i + 1) * srcSize + dstSize - 1) / dstSize};
 }
 
-// One axis of a stretch: the destination offsets to compute and, for each, the source span in
-// bitmap coordinates, cut to the source bitmap.
+// One axis of a stretch: the destination offsets first, first + 1, ... that receive a pixel, and
+// for each the source span in bitmap coordinates, cut to the source bitmap. Spans move forward
+// with the offset, so the ones that keep a pixel are one run.
 struct AxisMap {
-    Span dst;
+    Offset first = 0;
     std::vector<Span> src;
 };
 
 AxisMap MapAxis(Offset dstStart, Offset dstSize, Offset dstLow, Offset dstHigh, Offset srcStart, Offset srcSize,
                 Offset srcLow, Offset srcHigh, Offset srcToBitmap) {
     AxisMap map;
-    map.dst = ClipSpan(dstStart, dstSize, dstLow, dstHigh);
-    if (map.dst.Empty()) return map;
+    Span dst = ClipSpan(dstStart, dstSize, dstLow, dstHigh);
     Span inside = ClipSpan(srcStart, srcSize, srcLow, srcHigh);
-    map.src.reserve(static_cast<std::size_t>(map.dst.end - map.dst.begin));
-    for (Offset i = map.dst.begin; i < map.dst.end; ++i) {
+    Offset shift = srcStart + srcToBitmap;
+    for (Offset i = dst.begin; i < dst.end; ++i) {
         Span s = SourceSpan(i, dstSize, srcSize);
         s.begin = std::max(s.begin, inside.begin);
         s.end = std::min(s.end, inside.end);
-        Offset shift = srcStart + srcToBitmap;
+        if (s.Empty()) {
+            if (map.src.empty()) continue;
+            break;
+        }
+        if (map.src.empty()) map.first = i;
         map.src.push_back(Span{s.begin + shift, s.end + shift});
     }
     return map;
 }
 
 bool SameSpan(const Span& a, const Span& b) { return a.begin == b.begin && a.end == b.end; }
+bool OnePixel(const Span& s) { return s.end - s.begin == 1; }
 
 // A copy of the source pixels a stretch reads, for a stretch within one bitmap.
 struct Snapshot {
@@ -93,12 +98,8 @@ struct Snapshot {
 };
 
 void TakeSnapshot(const Bitmap& src, const AxisMap& cols, const AxisMap& rows, Snapshot* shot) {
-    Offset x0 = src.width, x1 = 0, y0 = src.height, y1 = 0;
-    for (const Span& s : cols.src)
-        if (!s.Empty()) x0 = std::min(x0, s.begin), x1 = std::max(x1, s.end);
-    for (const Span& s : rows.src)
-        if (!s.Empty()) y0 = std::min(y0, s.begin), y1 = std::max(y1, s.end);
-    if (x0 >= x1 || y0 >= y1) return;
+    Offset x0 = cols.src.front().begin, x1 = cols.src.back().end;
+    Offset y0 = rows.src.front().begin, y1 = rows.src.back().end;
     shot->copy.width = static_cast<int>(x1 - x0);
     shot->copy.height = static_cast<int>(y1 - y0);
     shot->copy.bitsPerPixel = src.bitsPerPixel;
@@ -111,42 +112,55 @@ void TakeSnapshot(const Bitmap& src, const AxisMap& cols, const AxisMap& rows, S
     shot->y0 = y0;
 }
 
-void Stretch(Bitmap& dst, Offset dstColumnBase, Offset dstRowBase, const Bitmap& src, const AxisMap& cols,
-             const AxisMap& rows, Offset srcX0, Offset srcY0) {
-    bool repeatsOnly = std::all_of(cols.src.begin(), cols.src.end(), [](const Span& s) { return s.end - s.begin <= 1; }) &&
-                       std::all_of(rows.src.begin(), rows.src.end(), [](const Span& s) { return s.end - s.begin <= 1; });
-    bool convert = !(repeatsOnly && HoldsSameColours(src, dst)) && dst.bitsPerPixel < 24;
+// Every destination pixel is the AND of the source pixels that fall on it, which for an
+// enlargement is one pixel, repeated.
+void Stretch(Bitmap& dst, Offset dstX, Offset dstY, const Bitmap& src, const AxisMap& cols, const AxisMap& rows,
+             Offset srcX0, Offset srcY0) {
+    bool singleRows = std::all_of(rows.src.begin(), rows.src.end(), OnePixel);
+    bool singleColumns = std::all_of(cols.src.begin(), cols.src.end(), OnePixel);
+    bool convert = dst.bitsPerPixel < 24 && !(singleRows && singleColumns && HoldsSameColours(src, dst));
     Quantiser quantise(dst);
-    Offset count = rows.dst.end - rows.dst.begin;
-    std::vector<std::uint32_t> acc(static_cast<std::size_t>(count));
-    std::vector<bool> reached(static_cast<std::size_t>(count));
-    for (std::size_t j = 0; j < rows.src.size(); ++j) reached[j] = !rows.src[j].Empty();
-
+    std::size_t count = rows.src.size();
+    std::vector<std::int32_t> from(count), to(count);  // rows within a source column
+    for (std::size_t j = 0; j < count; ++j) {
+        from[j] = static_cast<std::int32_t>(rows.src[j].begin - srcY0);
+        to[j] = static_cast<std::int32_t>(rows.src[j].end - srcY0);
+    }
+    std::int32_t r0 = from.front(), r1 = to.back();
+    std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's columns ANDed
+    std::vector<std::uint32_t> values(count);
     const std::uint32_t* previous = nullptr;
     const Span* previousSpan = nullptr;
     for (std::size_t c = 0; c < cols.src.size(); ++c) {
         const Span& cs = cols.src[c];
-        if (cs.Empty()) continue;
-        std::uint32_t* out = Column(dst, dstColumnBase + cols.dst.begin + static_cast<Offset>(c)) + dstRowBase +
-                             rows.dst.begin;
+        std::uint32_t* out = Column(dst, dstX + cols.first + static_cast<Offset>(c)) + dstY + rows.first;
         if (previousSpan && SameSpan(*previousSpan, cs)) {
-            for (Offset j = 0; j < count; ++j)
-                if (reached[j]) out[j] = previous[j];
+            std::memcpy(out, previous, count * sizeof(std::uint32_t));
             previous = out;
             continue;
         }
-        std::fill(acc.begin(), acc.end(), 0xFFFFFFFFu);
-        for (Offset k = cs.begin; k < cs.end; ++k) {
-            const std::uint32_t* in = src.pixels.data() + (k - srcX0) * src.height;
-            for (Offset j = 0; j < count; ++j) {
-                const Span& rs = rows.src[j];
-                std::uint32_t v = acc[j];
-                for (Offset r = rs.begin; r < rs.end; ++r) v &= in[r - srcY0];
-                acc[j] = v;
+        auto columnOf = [&](Offset k) { return src.pixels.data() + (k - srcX0) * src.height; };
+        const std::uint32_t* column = columnOf(cs.begin);
+        if (!OnePixel(cs)) {
+            std::copy(column + r0, column + r1, merged.begin());
+            for (Offset k = cs.begin + 1; k < cs.end; ++k) {
+                const std::uint32_t* in = columnOf(k) + r0;
+                for (std::size_t r = 0; r < merged.size(); ++r) merged[r] &= in[r];
+            }
+            column = merged.data() - r0;
+        }
+        std::uint32_t* target = convert ? values.data() : out;
+        if (singleRows) {
+            for (std::size_t j = 0; j < count; ++j) target[j] = column[from[j]];
+        } else {
+            for (std::size_t j = 0; j < count; ++j) {
+                std::uint32_t v = column[from[j]];
+                for (std::int32_t r = from[j] + 1; r < to[j]; ++r) v &= column[r];
+                target[j] = v;
             }
         }
-        for (Offset j = 0; j < count; ++j)
-            if (reached[j]) out[j] = convert ? quantise(acc[j]) : acc[j];
+        if (convert)
+            for (std::size_t j = 0; j < count; ++j) out[j] = quantise(values[j]);
         previous = out;
         previousSpan = &cs;
     }
@@ -188,11 +202,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                            s.bounds.right, s.dx);
     AxisMap rows = MapAxis(y, height, d.drawable.top, d.drawable.bottom, srcY, srcHeight, s.bounds.top,
                            s.bounds.bottom, s.dy);
-    if (cols.dst.Empty() || rows.dst.Empty()) return TRUE;
+    if (cols.src.empty() || rows.src.empty()) return TRUE;
     if (d.bitmap == s.bitmap) {
         Snapshot shot;
         TakeSnapshot(*s.bitmap, cols, rows, &shot);
-        if (shot.copy.pixels.empty()) return TRUE;
         Stretch(*d.bitmap, Offset{x} + d.dx, Offset{y} + d.dy, shot.copy, cols, rows, shot.x0, shot.y0);
     } else {
         Stretch(*d.bitmap, Offset{x} + d.dx, Offset{y} + d.dy, *s.bitmap, cols, rows, 0, 0);
