@@ -51,7 +51,6 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     cls->style = wc->style;
     cls->proc = wc->lpfnWndProc;
     cls->instance = wc->hInstance;
-    cls->icon = wc->hIcon;
     cls->cursor = wc->hCursor;
     cls->background = wc->hbrBackground;
     if (IS_INTRESOURCE(wc->lpszMenuName))

@@ -137,7 +137,7 @@ HMENU Build(const MenuItemTemplate* items, std::size_t count, int depth) {
 
 bool IsMenu(HMENU menu) { return MenuOf(menu) != nullptr; }
 
-void MenusOfWindowDestroyed(HWND, HMENU menu) { Destroy(menu); }
+void DestroyMenuOfWindow(HMENU menu) { Destroy(menu); }
 
 void ResetMenus() { g_menus.Clear(); }
 

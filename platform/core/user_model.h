@@ -19,7 +19,6 @@ struct WindowClass {
     UINT style = 0;
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;
-    HICON icon = nullptr;
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
     // The class menu: an integer resource id, or a name when menuName is not empty.
@@ -32,13 +31,11 @@ struct Window {
     const WindowClass* cls = nullptr;
     WNDPROC proc = nullptr;
     DWORD style = 0;
-    DWORD exStyle = 0;
     std::string text;
     HWND parent = nullptr;  // the parent of a child, the owner of a top-level window
     std::vector<HWND> children;
     HMENU menu = nullptr;  // top-level windows only
     LONG_PTR id = 0;       // child windows only
-    LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
     RECT rect{};  // outer rectangle: screen coordinates, or the parent's client coordinates for a child
     int clientWidth = 0;
@@ -109,7 +106,8 @@ void ResetTimers();
 
 // ---- menus (user_menus.cpp)
 bool IsMenu(HMENU menu);
-void MenusOfWindowDestroyed(HWND hwnd, HMENU menu);
+// Destroys the menu a destroyed window showed, telling no back end.
+void DestroyMenuOfWindow(HMENU menu);
 void ResetMenus();
 
 // ---- modal loops (user_modal.cpp)

@@ -28,7 +28,7 @@ void Forget(HWND hwnd) {
     ReleaseDCsOf(hwnd);
     PurgeMessagesOf(hwnd);
     ClipboardOwnerDestroyed(hwnd);
-    MenusOfWindowDestroyed(hwnd, w->menu);
+    DestroyMenuOfWindow(w->menu);
     if (w->framebuffer) gdi::DestroyBitmap(w->framebuffer);
     if (Window* parent = WindowOf(w->parent)) Erase(parent->children, hwnd);
     Erase(g_order, hwnd);
@@ -119,7 +119,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->cls = cls;
     w->proc = cls->proc;
     w->style = style & ~WS_VISIBLE;
-    w->exStyle = exStyle;
     if (windowName) w->text.assign(windowName, strnlen(windowName, kMaxText));
     w->parent = child ? parent : RootOf(parent);
     w->instance = instance;
