@@ -66,6 +66,37 @@ TEST_F(ModalTest, AnOwnedBoxDisablesItsOwnerWhichStillPaintsAndTicksButTakesNoIn
               (std::vector<UINT>{WM_ENABLE, WM_PAINT, WM_TIMER, WM_ENABLE}));
 }
 
+// The program's first paint waits in a modal loop before it paints: the paints and ticks that
+// arrive meanwhile are served, and the first paint then finds nothing left to paint.
+TEST_F(ModalTest, APaintThatOpensABoxIsServedAgainByTheNestedLoop) {
+    bool shown = false;
+    std::vector<RECT> painted;
+    onMessage = [&](const Message& m) -> std::optional<LRESULT> {
+        if (m.msg == WM_TIMER) InvalidateRect(m.hwnd, nullptr, FALSE);
+        if (m.msg != WM_PAINT) return std::nullopt;
+        if (!shown) {
+            shown = true;
+            MessageBoxA(nullptr, "splash", "", MB_OK);
+        }
+        PAINTSTRUCT ps;
+        BeginPaint(m.hwnd, &ps);
+        painted.push_back(ps.rcPaint);
+        EndPaint(m.hwnd, &ps);
+        return 0;
+    };
+    HWND main = CreateLoggedWindow(WS_OVERLAPPEDWINDOW);
+    SetTimer(main, 1, 100, nullptr);
+    ShowWindow(main, SW_SHOW);
+    backend().LeaveMessageBoxOpen();
+    backend().ThenAdvanceToNextTimer();
+    backend().Then([&] { backend().AnswerOpenModal(IDOK); });
+    UpdateWindow(main);
+
+    ASSERT_EQ(painted.size(), 3u) << "the nested loop paints what is invalid, then the tick's repaint";
+    EXPECT_EQ(painted[0].right, painted[1].right);
+    EXPECT_EQ(painted[2].right, 0) << "the first paint resumes with nothing left to paint";
+}
+
 TEST_F(ModalTest, ABoxThatCannotBeShownReturnsZero) {
     HWND main = QuietWindow();
     backend().RefuseMessageBox();

@@ -232,6 +232,20 @@ TEST_F(TimerTest, ATimerProcedureIsCalledInsteadOfTheWindow) {
     EXPECT_TRUE(MessagesOf(h, {WM_TIMER}).empty());
 }
 
+TEST_F(TimerTest, AThreadTimerGetsAFreshIdAndItsProcedureRuns) {
+    static UINT_PTR ran;
+    ran = 0;
+    UINT_PTR id = SetTimer(nullptr, 99, 10, [](HWND, UINT, UINT_PTR timer, DWORD) { ran = timer; });
+    ASSERT_NE(id, 0u);
+    EXPECT_NE(id, 99u) << "a thread timer's id is the platform's choice";
+    EXPECT_EQ(SetTimer(nullptr, id, 20, nullptr), id) << "setting it again keeps it";
+    EXPECT_TRUE(KillTimer(nullptr, id));
+    id = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR timer, DWORD) { ran = timer; });
+    backend().AdvanceClock(10);
+    PumpUntilIdle();
+    EXPECT_EQ(ran, id);
+}
+
 TEST_F(TimerTest, ADestroyedWindowTakesItsTimersAlong) {
     HWND h = QuietWindow();
     SetTimer(h, 1, 10, nullptr);

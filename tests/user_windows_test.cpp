@@ -160,6 +160,13 @@ TEST_F(WindowTest, ClientAreaIsTheOuterRectangleLessFrameCaptionAndMenu) {
     EXPECT_EQ(menuClient.bottom, client.bottom - metrics.menuBar);
     EXPECT_TRUE(MessagesOf(withMenu, {WM_SIZE}).size() >= 2) << "losing client height to the menu bar is a resize";
 
+    MoveWindow(withMenu, 0, 0, 100000, -5, FALSE);
+    GetWindowRect(withMenu, &menuClient);
+    EXPECT_EQ(menuClient.right, 8192) << "a window is never larger than a sane framebuffer";
+    EXPECT_EQ(menuClient.bottom, 0);
+    GetClientRect(withMenu, &menuClient);
+    EXPECT_EQ(menuClient.bottom, 0);
+
     HWND child = Child(plain, 7, 9, 20, 30);
     RECT childRect;
     GetWindowRect(child, &childRect);

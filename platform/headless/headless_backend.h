@@ -71,6 +71,8 @@ public:
     void AnswerMessageBox(int buttonId);       // IDOK, IDYES, IDNO ...
     void RefuseMessageBox();                   // the box cannot be shown: MessageBoxA returns 0
     void LeaveMessageBoxOpen();                // answered later with AnswerOpenModal from a step
+    // The path as a user types it: the core adds the default extension and applies the dialog's
+    // checks (existing file, overwrite question, buffer size), showing the dialog again on refusal.
     void AnswerFileDialog(std::string path, DWORD filterIndex = 0);  // 0: keep the index
     void CancelFileDialog();
     void LeaveFileDialogOpen();
