@@ -17,10 +17,9 @@ struct ImageOnSurface {
     ImageOnSurface() {
         App = AppState{};
         App.WorkSurface = CreateCompatibleDC(nullptr);
-        HDC screen = CreateCompatibleDC(nullptr);
-        HBITMAP display = CreateCompatibleBitmap(screen, 1, 1);
-        SelectObject(screen, display);
-        App.ImageBitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);  // 32 bpp, as Open gives
+        HDC screen = GetDC(nullptr);
+        App.ImageBitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);  // the display format, as Open gives
+        ReleaseDC(nullptr, screen);
         SelectObject(App.WorkSurface, App.ImageBitmap);
         for (int x = 0; x < kWidth; ++x)
             for (int y = 0; y < kHeight; ++y) SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>((x * 7 + y * 13) & 0xFFFFFF));

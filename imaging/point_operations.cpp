@@ -13,6 +13,7 @@ const FrameRow kInvertRow{{S::ImageCheck, S::TimerStop, S::PixelLoop, S::TimerRe
 const FrameRow kQuickRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
 const FrameRow kMagicRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
 
+// The rule is a callable type, not a function pointer, so the pixel loop inlines it.
 template <class F>
 void RunPointOperation(const FrameRow& row, HWND window, F pixelRule) {
     RunOperation(row, window, [pixelRule](int x, int y) {
@@ -23,6 +24,9 @@ void RunPointOperation(const FrameRow& row, HWND window, F pixelRule) {
 
 std::uint32_t g_randomState = 1;
 
+template <std::int32_t (*Rule)(std::int32_t)>
+constexpr auto Inline = [](std::int32_t c) { return Rule(c); };
+
 }  // namespace
 
 INT NextRandom() {
@@ -30,12 +34,12 @@ INT NextRandom() {
     return static_cast<INT>((g_randomState >> 16) & 0x7FFF);
 }
 
-void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, InvertRule); }
-void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, GrayscaleRule); }
-void Sepia(HWND window) { RunPointOperation(kQuickRow, window, SepiaRule); }
-void ExtractRed(HWND window) { RunPointOperation(kQuickRow, window, ExtractRedRule); }
-void ExtractGreen(HWND window) { RunPointOperation(kQuickRow, window, ExtractGreenRule); }
-void ExtractBlue(HWND window) { RunPointOperation(kQuickRow, window, ExtractBlueRule); }
+void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, Inline<InvertRule>); }
+void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, Inline<GrayscaleRule>); }
+void Sepia(HWND window) { RunPointOperation(kQuickRow, window, Inline<SepiaRule>); }
+void ExtractRed(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractRedRule>); }
+void ExtractGreen(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractGreenRule>); }
+void ExtractBlue(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractBlueRule>); }
 
 // The offset is drawn before the image check, so a refused command still uses up one value.
 void MagicFilter(HWND window) {
