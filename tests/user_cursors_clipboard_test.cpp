@@ -74,6 +74,21 @@ TEST_F(CursorTest, ACursorFileIsRecognisedByItsHeader) {
     EXPECT_EQ(LoadCursorFromFileA(nullptr), nullptr);
 }
 
+TEST_F(CursorTest, AnIconResourceGivesOneSharedHandle) {
+    static const BYTE ico[6 + 16] = {0, 0, 1, 0, 1, 0};
+    static const BYTE bmp[14] = {'B', 'M'};
+    static const EmbeddedFile files[] = {{104, IMAGE_ICON, ico, sizeof ico}, {105, IMAGE_ICON, bmp, sizeof bmp}};
+    static const ResourceScript script{nullptr, 0, nullptr, 0, nullptr, 0, files, 2};
+    HINSTANCE instance = CreateModuleInstance(&script);
+    HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(104));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(104)), icon);
+    EXPECT_FALSE(DestroyCursor(icon));
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(105)), nullptr) << "not an icon file";
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(106)), nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(104)), nullptr);
+}
+
 TEST_F(CursorTest, DestroyingTheShownCursorHidesThePointer) {
     Write("wait.ani", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'});
     HCURSOR busy = LoadCursorFromFileA("wait.ani");
