@@ -1,5 +1,6 @@
 // The open and save dialogs. The back end asks the user; the core applies the rules a real dialog
 // applies before it lets a name through, and shows the dialog again when it refuses one.
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "platform/core/gdi_internal.h"
 #include "platform/core/handles.h"
