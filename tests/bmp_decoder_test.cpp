@@ -157,6 +157,31 @@ TEST(BmpDecoder, EveryVariantDecodesToThePixelsItsBytesEncode) {
     }
 }
 
+// Odd sizes, taller and wider than the bands the decoder works in: every pixel lands in place.
+TEST(BmpDecoder, LargerImagesKeepEveryPixelInPlace) {
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 41;
+    auto colour = [](int x, int y) { return RGB(static_cast<BYTE>(x * 5), static_cast<BYTE>(y * 6), static_cast<BYTE>(x ^ y)); };
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top row first" : "bottom row first");
+        Bytes pixels;
+        for (int row = 0; row < kHeight; ++row) {
+            const int y = topDown ? row : kHeight - 1 - row;
+            for (int x = 0; x < kWidth; ++x) pixels = Cat({pixels, Triples({colour(x, y)})});
+            pixels.push_back(0);  // 111 bytes padded to 112
+        }
+        const Bytes file = File(Info({.width = kWidth, .height = topDown ? -kHeight : kHeight}), pixels);
+        Bitmap b;
+        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &b));
+        ASSERT_EQ(b.width, kWidth);
+        ASSERT_EQ(b.height, kHeight);
+        Rows expected(kHeight, std::vector<COLORREF>(kWidth));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) expected[y][x] = colour(x, y);
+        EXPECT_EQ(RowsOf(b), expected);
+    }
+}
+
 // Every byte of these files is needed, so a file cut anywhere is refused. Each cut copy sits in a
 // buffer of exactly its size, so a read past the end shows in sanitizer builds.
 TEST(BmpDecoder, FileCutAnywhereIsRefused) {
