@@ -219,7 +219,7 @@ TEST_F(FileDialogTest, TheRequestCarriesTheRecordAndTheOwnerIsDisabled) {
     EXPECT_EQ(ofn.nFileExtension, path.size() - 3);
 }
 
-TEST_F(FileDialogTest, TheDefaultExtensionIsAddedOnlyToANameWithoutOne) {
+TEST_F(FileDialogTest, TheDefaultExtensionIsAddedOnlyToANewNameWithoutOne) {
     struct Case {
         std::string answer, expected;
     };
@@ -229,6 +229,7 @@ TEST_F(FileDialogTest, TheDefaultExtensionIsAddedOnlyToANameWithoutOne) {
         {folder() + "/new", folder() + "/new.bmp"},
         {folder() + "/new.png", folder() + "/new.png"},
         {dotted + "/new", dotted + "/new.bmp"},
+        {Existing("plain"), folder() + "/plain"},
     };
     for (const Case& c : cases) {
         backend().AnswerFileDialog(c.answer);
