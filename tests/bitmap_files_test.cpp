@@ -42,21 +42,19 @@ protected:
         if (expectFailure) backend().AnswerMessageBox(IDOK);
         DispatchCommand(window, ID_FILE_SAVE);
     }
-    void ExpectSaveFailureBox(HWND window) {
-        ASSERT_FALSE(backend().MessageBoxes().empty());
-        const MessageBoxRecord& box = backend().MessageBoxes().back();
-        EXPECT_EQ(box.owner, window);
-        EXPECT_EQ(box.text, "保存エラー\n正常に保存できませんでした。");
-        EXPECT_EQ(box.caption, "エラー");
-        EXPECT_EQ(box.type, MB_ICONERROR);
-    }
-    void ExpectLoadFailureBox(HWND owner) {
+    void ExpectLastBox(HWND owner, const char* text, const char* caption, UINT type) {
         ASSERT_FALSE(backend().MessageBoxes().empty());
         const MessageBoxRecord& box = backend().MessageBoxes().back();
         EXPECT_EQ(box.owner, owner);
-        EXPECT_EQ(box.text, "BMPファイル読みとりに失敗しました");
-        EXPECT_EQ(box.caption, "エラー");
-        EXPECT_EQ(box.type, MB_ICONWARNING);
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.caption, caption);
+        EXPECT_EQ(box.type, type);
+    }
+    void ExpectSaveFailureBox(HWND window) {
+        ExpectLastBox(window, "保存エラー\n正常に保存できませんでした。", "エラー", MB_ICONERROR);
+    }
+    void ExpectLoadFailureBox(HWND owner) {
+        ExpectLastBox(owner, "BMPファイル読みとりに失敗しました", "エラー", MB_ICONWARNING);
     }
     std::string Title(HWND window) {
         char text[300];
@@ -274,11 +272,7 @@ TEST_F(RecentEntryTest, ADeletedFileShowsNotFoundWithThePathAsTitle) {
     backend().AnswerMessageBox(IDOK);
     DispatchCommand(window, ID_RECENT_FILE1);
     ASSERT_EQ(backend().MessageBoxes().size(), 1u);
-    const MessageBoxRecord& box = backend().MessageBoxes()[0];
-    EXPECT_EQ(box.owner, nullptr);
-    EXPECT_EQ(box.text, "ERROR:File Not Found");
-    EXPECT_EQ(box.caption, PathInTemp("gone.bmp"));
-    EXPECT_EQ(box.type, MB_OK);
+    ExpectLastBox(nullptr, "ERROR:File Not Found", PathInTemp("gone.bmp").c_str(), MB_OK);
     EXPECT_EQ(App.ImageLoaded, 0);
     EXPECT_STREQ(App.RecentPaths[0], PathInTemp("gone.bmp").c_str());
 }

@@ -46,21 +46,22 @@ void SelectionButtonDown(HWND window, LPARAM position) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void SelectionMouseMove(HWND window, WPARAM keys, LPARAM position) {
-    if (keys != MK_LBUTTON) return;
+namespace {
+
+// A move and the release differ only in ordering the Selection and erasing before the repaint.
+void MoveSelectionEnd(HWND window, LPARAM position, INT validate) {
     POINT p = ClientToImage(position);
     App.EndX = p.x;
     App.EndY = p.y;
-    ClampSelection(0);
-    InvalidateRect(window, nullptr, FALSE);
+    ClampSelection(validate);
+    InvalidateRect(window, nullptr, validate == 1 ? TRUE : FALSE);
     UpdateStatusText();
 }
 
-void SelectionButtonUp(HWND window, LPARAM position) {
-    POINT p = ClientToImage(position);
-    App.EndX = p.x;
-    App.EndY = p.y;
-    ClampSelection(1);
-    InvalidateRect(window, nullptr, TRUE);
-    UpdateStatusText();
+}  // namespace
+
+void SelectionMouseMove(HWND window, WPARAM keys, LPARAM position) {
+    if (keys == MK_LBUTTON) MoveSelectionEnd(window, position, 0);
 }
+
+void SelectionButtonUp(HWND window, LPARAM position) { MoveSelectionEnd(window, position, 1); }
