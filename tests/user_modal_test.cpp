@@ -231,6 +231,7 @@ TEST_F(FileDialogTest, TheDefaultExtensionIsAddedOnlyToANewNameWithoutOne) {
         {dotted + "/new", dotted + "/new.bmp"},
         {Existing("plain"), folder() + "/plain"},
     };
+    ofn.Flags = OFN_EXPLORER;
     for (const Case& c : cases) {
         backend().AnswerFileDialog(c.answer);
         ASSERT_TRUE(GetSaveFileNameA(&ofn)) << c.answer;
