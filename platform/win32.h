@@ -238,6 +238,8 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -362,6 +364,14 @@ inline constexpr WORD VK_CONTROL = 0x11;
 inline constexpr WORD VK_MENU = 0x12;
 inline constexpr WORD VK_ESCAPE = 0x1B;
 inline constexpr WORD VK_SPACE = 0x20;
+inline constexpr WORD VK_PRIOR = 0x21;
+inline constexpr WORD VK_NEXT = 0x22;
+inline constexpr WORD VK_END = 0x23;
+inline constexpr WORD VK_HOME = 0x24;
+inline constexpr WORD VK_LEFT = 0x25;
+inline constexpr WORD VK_UP = 0x26;
+inline constexpr WORD VK_RIGHT = 0x27;
+inline constexpr WORD VK_DOWN = 0x28;
 inline constexpr WORD VK_F1 = 0x70;
 inline constexpr WORD VK_F2 = 0x71;
 inline constexpr WORD VK_F3 = 0x72;
@@ -535,6 +545,8 @@ HWND GetDlgItem(HWND dialog, int id);
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+// Dialog units of a dialog's font to pixels, as its template's rectangles are converted.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
 HWND CreateStatusWindowA(LONG style, LPCSTR text, HWND parent, UINT id);
 inline constexpr LPCSTR STATUSCLASSNAMEA = "msctls_statusbar32";
 inline constexpr UINT BM_GETCHECK = 0x00F0;
@@ -543,6 +555,25 @@ inline constexpr UINT BST_UNCHECKED = 0;
 inline constexpr UINT BST_CHECKED = 1;
 inline constexpr UINT TBM_GETPOS = WM_USER;
 inline constexpr UINT TBM_SETRANGE = WM_USER + 6;
+inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+inline constexpr UINT TBM_SETPOS = WM_USER + 5;
+inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr UINT UDM_GETPOS = WM_USER + 104;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
+// WM_HSCROLL codes of a trackbar, and WM_VSCROLL codes of an up-down control.
+inline constexpr WORD TB_LINEUP = 0;
+inline constexpr WORD TB_LINEDOWN = 1;
+inline constexpr WORD TB_PAGEUP = 2;
+inline constexpr WORD TB_PAGEDOWN = 3;
+inline constexpr WORD TB_THUMBPOSITION = 4;
+inline constexpr WORD TB_THUMBTRACK = 5;
+inline constexpr WORD TB_TOP = 6;
+inline constexpr WORD TB_BOTTOM = 7;
+inline constexpr WORD TB_ENDTRACK = 8;
+inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_ENDSCROLL = 8;
 
 // Template styles of dialogs and their controls.
 inline constexpr DWORD DS_SYSMODAL = 0x0002;
@@ -625,7 +656,7 @@ struct DcFastPath {
     std::uint32_t* origin;     // pixel (0, 0) of the DC's coordinate space, column-major
     std::intptr_t stride;      // distance between columns, in pixels
     std::intptr_t left, top;   // readable and writable rectangle, DC coordinates
-    std::uintptr_t width, height;
+    std::uintptr_t width, height;  // its size
     std::intptr_t directWrite; // nonzero when a written colour is stored as it is (24/32 bpp)
 };
 extern DcFastPath* g_dcFastPaths;       // never null
@@ -654,9 +685,11 @@ inline PixelAt Locate(HDC hdc, int x, int y) {
     std::intptr_t stride = f.stride, left = f.left, top = f.top;
     std::uintptr_t width = f.width, height = f.height;
     bool direct = f.directWrite != 0;
-    // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it.
-    bool inside = handle == reinterpret_cast<std::uintptr_t>(hdc) && static_cast<std::uintptr_t>(x - left) < width &&
-                  static_cast<std::uintptr_t>(y - top) < height;
+    // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it. The
+    // tests are combined without branches, so the ones a loop does not change are done once.
+    bool inside = (static_cast<int>(handle == reinterpret_cast<std::uintptr_t>(hdc)) &
+                   static_cast<int>(static_cast<std::uintptr_t>(x - left) < width) &
+                   static_cast<int>(static_cast<std::uintptr_t>(y - top) < height)) != 0;
     return PixelAt{origin, x * stride + y, inside, direct};
 }
 }  // namespace detail
