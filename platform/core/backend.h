@@ -76,6 +76,16 @@ public:
 
     virtual void ClipboardChanged(const Bitmap* /*image or null*/) {}
 
+    // A dialog built from a template is shown, once its owner (a top-level window or null) is
+    // disabled; it is closed just before it is destroyed.
+    virtual void DialogOpened(HWND /*dialog*/, HWND /*owner*/, const DialogTemplate&) {}
+    virtual void DialogClosed(HWND) {}
+    // The screen that centred windows are placed on, in pixels.
+    virtual void ScreenSize(int* width, int* height) {
+        *width = 1920;
+        *height = 1080;
+    }
+
     // Base units of a dialog font in pixels, for dialog-unit conversion.
     virtual void DialogBaseUnits(const char* /*font*/, int /*points*/, int* cx, int* cy) {
         *cx = 6;

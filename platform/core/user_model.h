@@ -2,6 +2,7 @@
 // the queue, painting, timers, menus and the clipboard.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,6 +51,8 @@ struct Window {
     bool hasUpdate = false;
     bool erasePending = false;
     RECT update{};
+    // The state of a window of a class the core provides (dialogs, controls); it goes with the window.
+    std::any ownState;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

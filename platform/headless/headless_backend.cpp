@@ -181,6 +181,7 @@ std::vector<std::string> HeadlessBackend::TextsOf(HWND hwnd) const {
 void HeadlessBackend::ClearRecords() {
     boxes_.clear();
     fileDialogs_.clear();
+    dialogs_.clear();
     texts_.clear();
     cursors_.clear();
     timers_.clear();

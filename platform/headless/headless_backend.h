@@ -50,6 +50,13 @@ struct RepaintRecord {
     BOOL erase;
 };
 
+struct DialogRecord {
+    WORD templateId;
+    HWND dialog;
+    HWND owner;             // the top-level window that owns it, or null
+    bool ownerWasDisabled;  // the owner's state once the dialog was shown
+};
+
 class HeadlessBackend : public core::Backend {
 public:
     HeadlessBackend();
@@ -79,6 +86,13 @@ public:
     void AnswerOpenModal(int result, std::string path = {});  // the innermost open modal
     bool HasOpenModal() const;
 
+    // ---- scripted dialogs, consumed in order as dialogs open; a dialog that opens with none, or
+    // with another template's, fails the test. The action runs inside the dialog's loop the first
+    // time it waits: it may send messages, click, press keys, or leave the dialog for later steps.
+    void OnDialog(int templateId, std::function<void(HWND dialog)> action);
+    // A click on a dialog's control: the left button pressed and released at its centre.
+    void Click(HWND dialog, int id);
+
     // ---- injected input, posted to the core's queue as a desktop's input would be. Input for a
     // window that is disabled when the input is retrieved goes nowhere.
     void Command(HWND hwnd, WORD id);             // a menu choice: WM_COMMAND with high word 0
@@ -95,6 +109,7 @@ public:
     // ---- what was shown
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
     const std::vector<FileDialogRecord>& FileDialogs() const { return fileDialogs_; }
+    const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
     // Every text a window was given after creation (titles, status bar texts, control texts).
     const std::vector<TextRecord>& Texts() const { return texts_; }
     std::vector<std::string> TextsOf(HWND hwnd) const;
@@ -117,6 +132,7 @@ public:
     core::ModalId OpenFileDialog(const core::FileDialogRequest&) override;
     bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;
     void CloseModal(core::ModalId) override;
+    void DialogOpened(HWND dialog, HWND owner, const DialogTemplate&) override;
 
 private:
     struct Answer {
@@ -145,6 +161,12 @@ private:
     std::vector<OpenModal> open_;
     std::vector<MessageBoxRecord> boxes_;
     std::vector<FileDialogRecord> fileDialogs_;
+    struct ScriptedDialog {
+        int templateId;
+        std::function<void(HWND)> action;
+    };
+    std::deque<ScriptedDialog> dialogScripts_;
+    std::vector<DialogRecord> dialogs_;
     std::vector<TextRecord> texts_;
     std::vector<HCURSOR> cursors_;
     std::vector<TimerRecord> timers_;
