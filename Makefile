@@ -14,7 +14,7 @@ deps:
 	@tools/install-deps.sh build
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMATROVE_BENCH=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMATROVE_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
