@@ -187,6 +187,9 @@ TEST_F(WindowTest, ResizingTheClientResizesTheFramebufferAndFollowsTheRedrawStyl
     for (HWND h : {redraws, keeps}) Paint(h);
     RECT before;
     GetClientRect(keeps, &before);
+    HDC dc = GetDC(keeps);
+    SetPixel(dc, 5, before.bottom - 1, RGB(7, 8, 9));
+    ReleaseDC(keeps, dc);
     log.clear();
 
     core::user::ResizeClient(redraws, 300, 200);
@@ -213,6 +216,7 @@ TEST_F(WindowTest, ResizingTheClientResizesTheFramebufferAndFollowsTheRedrawStyl
     EXPECT_EQ(ps.rcPaint.left, before.right) << "without redraw styles only the uncovered strip is repainted";
     EXPECT_EQ(ps.rcPaint.right, before.right + 100);
     EndPaint(keeps, &ps);
+    EXPECT_EQ(PixelAt(keeps, 5, before.bottom - 1), RGB(7, 8, 9)) << "what was drawn stays where it overlaps";
 }
 
 TEST_F(WindowTest, TheStatusBarLiesAlongTheBottomAndRefitsOnMove) {

@@ -42,8 +42,9 @@ void SyncFramebuffer(Window& w) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, 0);
     int keepWidth = std::min(surface->width, w.clientWidth);
     int keepHeight = std::min(surface->height, w.clientHeight);
-    for (int x = 0; x < keepWidth; ++x)
-        std::copy_n(&surface->At(x, 0), keepHeight, &pixels[static_cast<std::size_t>(x) * w.clientHeight]);
+    for (int x = 0; keepHeight > 0 && x < keepWidth; ++x)
+        std::copy_n(surface->pixels.data() + static_cast<std::size_t>(x) * surface->height, keepHeight,
+                    pixels.data() + static_cast<std::size_t>(x) * w.clientHeight);
     surface->width = w.clientWidth;
     surface->height = w.clientHeight;
     surface->pixels.swap(pixels);
