@@ -472,6 +472,11 @@ TEST_F(Gdi, SurfaceDcsFollowTheirFramebuffer) {
     EXPECT_TRUE(BitBlt(dc, 0, 0, 2, 2, src.dc, 0, 0, SRCCOPY));
     EXPECT_TRUE(DeleteDC(dc));
 
+    Canvas memory(3, 3);  // a memory DC whose bitmap goes away holds its start bitmap again
+    core::gdi::DestroyBitmap(memory.bitmap);
+    EXPECT_EQ(GetPixel(memory.dc, 1, 1), CLR_INVALID);
+    EXPECT_EQ(DepthOf(SelectObject(memory.dc, CreateBitmap(1, 1, 1, 32, nullptr))), 1);
+
     HDC nowhere = core::gdi::CreateSurfaceDC(nullptr, POINT{0, 0}, RECT{0, 0, 10, 10});
     ASSERT_NE(nowhere, nullptr);
     EXPECT_EQ(GetPixel(nowhere, 0, 0), CLR_INVALID);
