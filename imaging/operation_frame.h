@@ -56,9 +56,11 @@ using PrepareStep = INT (*)(HWND window);
 
 template <class Rule>
 void VisitPixels(const PixelRegion& region, const char* progressFormat, Rule& rule) {
+    // Bounds in locals: a pixel store could alias the 32-bit fields and force a reload per pixel.
     // 64-bit counters: a Selection may reach the top of the 32-bit range after a press.
-    for (long long x = region.startX; x <= region.endX; ++x) {
-        for (long long y = region.startY; y <= region.endY; ++y) rule(static_cast<int>(x), static_cast<int>(y));
+    const long long startY = region.startY, endX = region.endX, endY = region.endY;
+    for (long long x = region.startX; x <= endX; ++x) {
+        for (long long y = startY; y <= endY; ++y) rule(static_cast<int>(x), static_cast<int>(y));
         if (progressFormat) ShowColumnProgress(progressFormat, ProgressAfterColumn(region, static_cast<INT>(x)));
     }
 }
