@@ -86,7 +86,7 @@ HINSTANCE CreateModuleInstance(const ResourceScript* script) {
     g_instances.ForEach([&](std::uintptr_t existing, const core::module::Instance& instance) {
         if (instance.script == script) handle = existing;
     });
-    if (!handle) handle = g_instances.Add(std::make_unique<core::module::Instance>(script));
+    if (!handle) handle = g_instances.Add(std::make_unique<core::module::Instance>(core::module::Instance{script}));
     if (!g_firstInstance) g_firstInstance = handle;
     return core::ToHandle<HINSTANCE>(handle);
 }
