@@ -523,6 +523,20 @@ TEST_F(DialogsTest, WhatCannotBeShownReturnsMinusOneAndLeavesNoWindow) {
     core::SetBackend(&backend());
 }
 
+TEST_F(DialogsTest, DialogsThatOpenThemselvesWithoutEndStopAtALimitInsteadOfCrashing) {
+    std::vector<INT_PTR> inner;
+    g_answer = [&](const Received& r) -> INT_PTR {
+        if (r.msg != WM_INITDIALOG) return FALSE;
+        inner.push_back(Show(kPlain));
+        EndDialog(r.dialog, 3);
+        return TRUE;
+    };
+    EXPECT_EQ(Show(kPlain), 3);
+    ASSERT_FALSE(inner.empty());
+    EXPECT_EQ(inner.front(), -1) << "the deepest one could not open";
+    EXPECT_EQ(inner.back(), 3);
+}
+
 TEST_F(DialogsTest, DialogCallsOnBadHandlesFailQuietly) {
     HWND main = CreateLoggedWindow();
     HWND stale = CreateLoggedWindow();

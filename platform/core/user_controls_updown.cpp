@@ -8,7 +8,8 @@ namespace win32::core::user {
 
 namespace {
 
-// The platform's default range runs from 100 at the lower arrow to 0 at the upper one.
+// The platform's default range has 100 as its lower limit and 0 as its upper one: the up arrow
+// steps toward 0.
 struct UpDownState {
     LONG lower = 100;
     LONG upper = 0;

@@ -64,11 +64,13 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SendCommand(hwnd, IDCANCEL);
             return 0;
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            if ((wParam & 0xFFF0) != SC_CLOSE) break;
+            SendMessageA(hwnd, WM_CLOSE, 0, 0);
             return 0;
         default:
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+            break;
     }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -91,7 +93,7 @@ void RegisterDialogClass() {
 // The outer rectangle of a dialog whose client area is the template's size: centred on the
 // screen, or placed from the owner's client area (the screen's corner without an owner).
 RECT DialogRect(const DialogTemplate& t, const DialogState& s, HWND owner, Backend& backend) {
-    Window probe;
+    Window probe;  // the insets of a top-level window follow from its style alone
     probe.style = t.style;
     RECT insets = NonClientInsets(probe);
     RECT client = ToPixels(s, RECT{t.x, t.y, t.x + t.cx, t.y + t.cy});
