@@ -42,7 +42,7 @@ const Corpus kCorpora[] = {
 
 TEST(FuzzCorpus, EveryStoredInputReplaysCleanly) {
     for (const Corpus& corpus : kCorpora) {
-        const auto folder = std::filesystem::path(LUMATROVE_FIXTURES) / ".." / "fuzz_corpus" / corpus.folder;
+        const auto folder = std::filesystem::path(LUMATROVE_FUZZ_CORPUS) / corpus.folder;
         ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
         EXPECT_FALSE(std::filesystem::is_empty(folder)) << folder;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
