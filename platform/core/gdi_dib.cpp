@@ -24,43 +24,55 @@ struct RowLayout {
     }
 };
 
-template <int Depth>
+// One pixel in its DIB form. Wide writes a whole 32-bit word, which for 24 bits also sets the next
+// pixel's first byte: only for a pixel whose right neighbour is written after it.
+template <int Depth, bool Wide>
 void PutPixel(BYTE* p, COLORREF c) {
-    BYTE r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
     if constexpr (Depth == 16) {
-        unsigned w = FiveBitsOf(r) << 10 | FiveBitsOf(g) << 5 | FiveBitsOf(b);
-        p[0] = static_cast<BYTE>(w);
-        p[1] = static_cast<BYTE>(w >> 8);
-    } else if constexpr (Depth == 24) {
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
+        auto w = static_cast<std::uint16_t>(FiveBitsOf(c) << 10 | FiveBitsOf(c >> 8) << 5 | FiveBitsOf(c >> 16));
+        std::memcpy(p, &w, 2);
+    } else if constexpr (Depth == 32) {
+        std::uint32_t bgr = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+        std::memcpy(p, &bgr, 4);
     } else {
-        std::uint32_t v = std::uint32_t{b} | std::uint32_t{g} << 8 | std::uint32_t{r} << 16;
-        std::memcpy(p, &v, 4);
+        std::uint32_t bgr = __builtin_bswap32(c & 0xFFFFFF) >> 8;
+        if constexpr (Wide) {
+            std::memcpy(p, &bgr, 4);
+        } else {
+            p[0] = static_cast<BYTE>(bgr);
+            p[1] = static_cast<BYTE>(bgr >> 8);
+            p[2] = static_cast<BYTE>(bgr >> 16);
+        }
     }
 }
 
-// Rows y0 .. y1 - 1 of the bitmap into their places in the buffer.
+// Rows y0 .. y1 - 1 of the bitmap into their places in the buffer, a square tile at a time: the
+// tile's column pieces are read in order into a local copy, whose rows are then written out.
 template <int Depth>
 void WriteRows(const Bitmap& bitmap, const RowLayout& layout, int y0, int y1) {
     constexpr int bytes = Depth / 8;
-    std::int64_t pixelBytes = std::int64_t{bitmap.width} * bytes;
+    const int width = bitmap.width;
+    std::uint32_t tile[kTile][kTile];
+    for (int ty = y0; ty < y1; ty += kTile) {
+        int rows = std::min(kTile, y1 - ty);
+        for (int tx = 0; tx < width; tx += kTile) {
+            int n = std::min(kTile, width - tx);
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t* column = bitmap.pixels.data() + static_cast<std::size_t>(tx + i) * bitmap.height + ty;
+                for (int j = 0; j < rows; ++j) tile[j][i] = column[j];
+            }
+            int wide = tx + n == width ? n - 1 : n;  // a row's last pixel must not spill into the padding
+            for (int j = 0; j < rows; ++j) {
+                BYTE* out = layout.RowOf(ty + j) + std::int64_t{tx} * bytes;
+                for (int i = 0; i < wide; ++i) PutPixel<Depth, true>(out + i * bytes, tile[j][i]);
+                for (int i = wide; i < n; ++i) PutPixel<Depth, false>(out + i * bytes, tile[j][i]);
+            }
+        }
+    }
+    std::int64_t pixelBytes = std::int64_t{width} * bytes;
     for (int y = y0; y < y1; ++y) {
         BYTE* row = layout.RowOf(y);
         std::memset(row + pixelBytes, 0, static_cast<std::size_t>(layout.stride - pixelBytes));
-    }
-    for (int ty = y0; ty < y1; ty += kTile) {
-        int tyEnd = std::min(ty + kTile, y1);
-        BYTE* rows[kTile];
-        for (int y = ty; y < tyEnd; ++y) rows[y - ty] = layout.RowOf(y);
-        for (int tx = 0; tx < bitmap.width; tx += kTile) {
-            int txEnd = std::min(tx + kTile, bitmap.width);
-            for (int x = tx; x < txEnd; ++x) {
-                const std::uint32_t* column = bitmap.pixels.data() + static_cast<std::size_t>(x) * bitmap.height;
-                for (int y = ty; y < tyEnd; ++y) PutPixel<Depth>(rows[y - ty] + std::int64_t{x} * bytes, column[y]);
-            }
-        }
     }
 }
 
