@@ -644,6 +644,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                 int srcHeight, DWORD rop);
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
 // GetPixel and SetPixel are the hot path of every image operation, so they are inline and call
 // nothing that could write memory: the compiler may then keep a DC's record in registers for a

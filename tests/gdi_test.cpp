@@ -622,3 +622,23 @@ TEST_F(Gdi, GetDIBitsReadsLargeBitmapsInFull) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiFill, FillRectPaintsItsBrushWithinTheBitmapOnly) {
+    win32::HDC dc = win32::CreateCompatibleDC(nullptr);
+    win32::HBITMAP bitmap = win32::CreateBitmap(4, 3, 1, 16, nullptr);
+    win32::HGDIOBJ previous = win32::SelectObject(dc, bitmap);
+    win32::RECT area{2, 1, 10, 10};
+    EXPECT_EQ(win32::FillRect(dc, &area, static_cast<win32::HBRUSH>(win32::GetStockObject(win32::WHITE_BRUSH))), 1);
+    EXPECT_EQ(win32::GetPixel(dc, 2, 1), 0xFFFFFFu);
+    EXPECT_EQ(win32::GetPixel(dc, 3, 2), 0xFFFFFFu);
+    EXPECT_EQ(win32::GetPixel(dc, 1, 1), 0u);
+    EXPECT_EQ(win32::GetPixel(dc, 2, 0), 0u);
+    EXPECT_EQ(win32::FillRect(dc, &area, nullptr), 0);
+    win32::SelectObject(dc, previous);
+    win32::DeleteObject(bitmap);
+    win32::DeleteDC(dc);
+}
+
+}  // namespace

@@ -203,6 +203,13 @@ void Reset() {
     ResetFastPaths();
 }
 
+bool BrushColour(HBRUSH brush, COLORREF* colour) {
+    const Brush* b = S().brushes.Get(brush);
+    if (!b) return false;
+    *colour = b->color;
+    return true;
+}
+
 }  // namespace win32::core::gdi
 
 // ---------------------------------------------------------------- the API

@@ -72,6 +72,9 @@ constexpr std::int64_t DibRowBytes(std::int64_t width, int bitsPerPixel) {
 }
 bool IsSupportedDepth(int bitsPerPixel);
 
+// The colour of a brush; false for anything that is not one.
+bool BrushColour(HBRUSH brush, COLORREF* colour);
+
 RECT Intersect(const RECT& a, const RECT& b);
 constexpr bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 

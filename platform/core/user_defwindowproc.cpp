@@ -47,10 +47,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return CopyText(w->text, reinterpret_cast<char*>(lParam), static_cast<int>(std::min<WPARAM>(wParam, kMaxText)));
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(w->text.size());
-        case WM_ERASEBKGND:
+        case WM_ERASEBKGND: {
             if (!w->cls->background) return 0;
-            FillWithBrush(reinterpret_cast<HDC>(wParam), RECT{0, 0, w->clientWidth, w->clientHeight}, w->cls->background);
+            RECT client{0, 0, w->clientWidth, w->clientHeight};
+            FillRect(reinterpret_cast<HDC>(wParam), &client, w->cls->background);
             return 1;
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);

@@ -91,7 +91,6 @@ void RefitClient(HWND hwnd);
 // ---- painting (user_paint.cpp)
 void ValidateAll(Window& w);
 bool TakePaint(HWND filter, MSG* msg);
-void FillWithBrush(HDC hdc, const RECT& rect, HBRUSH brush);
 void ReleaseDCsOf(HWND hwnd);
 void ResetPaint();
 

@@ -18,14 +18,6 @@ struct IssuedDC {
 };
 std::vector<IssuedDC> g_dcs;
 
-struct StockBrushColour {
-    int index;
-    COLORREF colour;
-};
-constexpr StockBrushColour kStockBrushes[] = {
-    {WHITE_BRUSH, RGB(255, 255, 255)},
-    {BLACK_BRUSH, RGB(0, 0, 0)},
-};
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -89,17 +81,6 @@ bool TakePaint(HWND filter, MSG* msg) {
         return true;
     }
     return false;
-}
-
-void FillWithBrush(HDC hdc, const RECT& rect, HBRUSH brush) {
-    const StockBrushColour* stock = std::find_if(std::begin(kStockBrushes), std::end(kStockBrushes),
-                                                 [&](const StockBrushColour& s) { return GetStockObject(s.index) == brush; });
-    if (stock == std::end(kStockBrushes)) return;
-    RECT area = rect;
-    auto issued = std::find_if(g_dcs.begin(), g_dcs.end(), [&](const IssuedDC& d) { return d.hdc == hdc; });
-    if (issued != g_dcs.end()) area = Intersect(area, issued->clip);
-    for (LONG x = area.left; x < area.right; ++x)
-        for (LONG y = area.top; y < area.bottom; ++y) SetPixel(hdc, x, y, stock->colour);
 }
 
 void ReleaseDCsOf(HWND hwnd) {
