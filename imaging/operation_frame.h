@@ -87,7 +87,7 @@ void RunOperation(const FrameRow& row, HWND window, Rule rule, PrepareStep prepa
         case FrameStep::Repaint: RequestRepaint(window); break;
         case FrameStep::OrderSelection: OrderSelection(); break;
         case FrameStep::Prepare:
-            if (!prepare(window)) return;
+            if (prepare && !prepare(window)) return;
             break;
         }
     }

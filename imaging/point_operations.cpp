@@ -9,9 +9,9 @@ using S = FrameStep;
 
 const FrameRow kInvertRow{{S::ImageCheck, S::TimerStop, S::PixelLoop, S::TimerRestart, S::MarkModified, S::Repaint},
                           "色の反転... %d%%", Region::Selection};
-// These mark the image modified too: without it, closing after them would drop the edit unasked.
+// Greyscale, sepia, the extractions and the magic filter (which draws its offset first). They mark
+// the image modified too: without it, closing after them would drop the edit unasked.
 const FrameRow kQuickRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
-const FrameRow kMagicRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
 
 // The rule is a callable type, not a function pointer, so the pixel loop inlines it.
 template <class F>
@@ -44,5 +44,5 @@ void ExtractBlue(HWND window) { RunPointOperation(kQuickRow, window, Inline<Extr
 // The offset is drawn before the image check, so a refused command still uses up one value.
 void MagicFilter(HWND window) {
     std::int32_t offset = NextRandom();
-    RunPointOperation(kMagicRow, window, [offset](std::int32_t c) { return MagicRule(c, offset); });
+    RunPointOperation(kQuickRow, window, [offset](std::int32_t c) { return MagicRule(c, offset); });
 }

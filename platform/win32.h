@@ -722,6 +722,10 @@ BOOL CloseHandle(HANDLE object);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
+// Puts replacement in the place of replaced, keeping replaced's permissions; no backup is made.
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
+// The path of an open file with every link resolved.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD size, DWORD flags);
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 // FILE_ATTRIBUTE_DEVICE marks anything that is neither a folder nor a regular file.

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -198,6 +199,26 @@ TEST_F(BitmapFilesTest, AWriteThatFailsMidwayKeepsTheOldFileAndLeavesNoTemporary
     HANDLE search = FindFirstFileA(PathInTemp("target.bmp.saving*").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE);
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST_F(BitmapFilesTest, ReplacingAFileKeepsItsPermissionsAndWritesThroughALink) {
+    OpenSample();
+    WriteFileBytes(PathInTemp("private.bmp"), {1});
+    chmod(PathInTemp("private.bmp").c_str(), 0600);
+    ASSERT_EQ(symlink(PathInTemp("private.bmp").c_str(), PathInTemp("link.bmp").c_str()), 0);
+    EXPECT_EQ(SaveBitmapFile(App.WorkSurface, App.ImageBitmap, PathInTemp("link.bmp").c_str()), 1);
+    struct stat st;
+    ASSERT_EQ(lstat(PathInTemp("link.bmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(PathInTemp("private.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFileBytes(PathInTemp("private.bmp")).size(), 54u + 12u * 2u);
+}
+
+TEST_F(BitmapFilesTest, AnOverlongPathFailsCleanly) {
+    OpenSample();
+    std::string path = folder() + "/" + std::string(600, 'n') + ".bmp";
+    EXPECT_EQ(SaveBitmapFile(App.WorkSurface, App.ImageBitmap, path.c_str()), 0);
 }
 
 TEST_F(BitmapFilesTest, SaveWithoutAnImageShowsTheNoticeAndNoDialog) {
