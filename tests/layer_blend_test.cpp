@@ -24,8 +24,10 @@ struct Rect {
 
 class LayerBlendTest : public ProgramTest {
 protected:
+    // The splash of the first paint belongs to the canvas, not to these tests.
     void SetUp() override {
         ProgramTest::SetUp();
+        App.SplashShown = 1;
         window_ = StartWindow();
     }
     // Opens the image through the dialog, agreeing to drop the previous blend's changes.

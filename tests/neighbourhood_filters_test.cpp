@@ -30,9 +30,11 @@ TestImage Dot(int width, int height, int x, int y) {
 
 class NeighbourhoodFiltersTest : public ProgramTest {
 protected:
-    // The program loads its busy cursor from the working directory when its window is created.
+    // The program loads its busy cursor from the working directory when its window is created. The
+    // splash of the first paint belongs to the canvas, not to these tests.
     void Start(bool busyCursorFile) {
         if (busyCursorFile) WriteFileBytes(PathInTemp("wait.ani"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'});
+        App.SplashShown = 1;
         window_ = StartWindow();
     }
     // Opens the image through the dialog, agreeing to drop the previous filter's changes.
@@ -59,7 +61,7 @@ const FilterCommand kFilters[] = {
     {"engrave", ID_FILTER_ENGRAVE, "彫り... "},
 };
 
-// Every colour a case states; nullopt where the behaviour leaves the pixel to the arithmetic alone.
+// The colour a case states for a pixel; nullopt where it states none.
 using Expected = std::function<std::optional<COLORREF>(int x, int y)>;
 
 struct PixelCase {
