@@ -30,11 +30,11 @@ void FillMainFileDialog(HWND window) { FillFileDialog(App.MainFileDialog, window
 void FillLayerFileDialog(HWND window) { FillFileDialog(App.LayerFileDialog, window, App.LayerPath); }
 
 INT FileExists(const char* path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(path, &data);
+    INT found = search != INVALID_HANDLE_VALUE ? 1 : 0;
     FindClose(search);
-    return 1;
+    return found;
 }
 
 HBITMAP LoadBitmapFile(HWND window, BITMAP* record, const char* path) {
