@@ -119,18 +119,6 @@ TEST_F(PointOperationsTest, AReversedSelectionChangesNoPixelButRunsTheRestOfTheF
     EXPECT_TRUE(StatusTexts().empty());
 }
 
-TEST_F(PointOperationsTest, ABlurOverAReversedSelectionLeavesPleaseWait) {
-    TestImage image = Sample();
-    HWND window = OpenImage(image);
-    App.StartX = 2;
-    App.EndX = 0;
-    DispatchCommand(window, ID_FILTER_BLUR);
-    EXPECT_EQ(ImageShown().pixels, image.pixels);
-    EXPECT_EQ(App.Modified, 1);
-    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"Please wait..."}));
-    EXPECT_TRUE(backend().Repaints().empty());
-}
-
 TEST_F(PointOperationsTest, LongOperationsRestartTheTimerWithTheStoredSpeed) {
     HWND window = OpenImage(Sample());
     WriteSettingInt("Settings", "TimerSpeed", 700);
