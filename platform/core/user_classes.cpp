@@ -32,6 +32,16 @@ const WindowClass* FindClass(LPCSTR nameOrAtom) {
 
 void ResetClasses() { g_classes.clear(); }
 
+void RegisterCoreClass(LPCSTR name, WNDPROC proc) {
+    if (FindClass(name)) return;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    RegisterClassExA(&wc);
+}
+
 }  // namespace win32::core::user
 
 namespace win32 {

@@ -19,15 +19,7 @@ const PredefinedClass kControlClasses[] = {
 }  // namespace
 
 void RegisterControlClasses() {
-    for (const PredefinedClass& c : kControlClasses) {
-        if (FindClass(c.name)) continue;
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = c.proc;
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = c.name;
-        RegisterClassExA(&wc);
-    }
+    for (const PredefinedClass& c : kControlClasses) RegisterCoreClass(c.name, c.proc);
 }
 
 bool TakesClicks(HWND hwnd) {

@@ -80,15 +80,7 @@ LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefaultHandling(hwnd, msg, wParam, lParam);
 }
 
-void RegisterDialogClass() {
-    if (FindClass(kDialogClass)) return;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DialogWindowProc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kDialogClass;
-    RegisterClassExA(&wc);
-}
+void RegisterDialogClass() { RegisterCoreClass(kDialogClass, DialogWindowProc); }
 
 // The outer rectangle of a dialog whose client area is the template's size: centred on the
 // screen, or placed from the owner's client area (the screen's corner without an owner).

@@ -59,6 +59,8 @@ struct Window {
 
 // ---- classes (user_classes.cpp)
 const WindowClass* FindClass(LPCSTR nameOrAtom);
+// The core's own classes (dialogs, controls, status bar): registered once, with the arrow cursor.
+void RegisterCoreClass(LPCSTR name, WNDPROC proc);
 void ResetClasses();
 
 // ---- windows (user_windows.cpp)

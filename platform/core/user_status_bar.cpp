@@ -7,14 +7,7 @@ using namespace core::user;
 
 HWND CreateStatusWindowA(LONG style, LPCSTR text, HWND parent, UINT id) {
     if (!IsWindow(parent)) return nullptr;
-    if (!FindClass(STATUSCLASSNAMEA)) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = STATUSCLASSNAMEA;
-        RegisterClassExA(&wc);
-    }
+    RegisterCoreClass(STATUSCLASSNAMEA, DefWindowProcA);
     HWND bar = CreateWindowExA(0, STATUSCLASSNAMEA, text, static_cast<DWORD>(style) | WS_CHILD, 0, 0, 0, 0, parent,
                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), nullptr);
