@@ -1,3 +1,5 @@
 #include "app/app_state.h"
 
+using namespace win32;
+
 AppState App{};

@@ -7,6 +7,8 @@
 #include "storage/bitmap_files.h"
 #include "view/status_line.h"
 
+using namespace win32;
+
 namespace {
 
 struct Command {

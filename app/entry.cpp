@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
 
+using namespace win32;
+
 ATOM RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(WNDCLASSEXA);

@@ -8,6 +8,8 @@
 #include "storage/settings_store.h"
 #include "view/selection.h"
 
+using namespace win32;
+
 namespace {
 
 constexpr UINT kStatusBarId = 1;

@@ -5,9 +5,9 @@
 
 inline constexpr const char* kWindowClassName = "Lumatrove";
 
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+win32::LRESULT MainWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam);
 
 // The entry's steps, also used by tests that start the window without the loop.
-ATOM RegisterMainWindowClass(HINSTANCE instance);
-HWND CreateMainWindow(HINSTANCE instance);
-int RunMessageLoop(HINSTANCE instance);
+win32::ATOM RegisterMainWindowClass(win32::HINSTANCE instance);
+win32::HWND CreateMainWindow(win32::HINSTANCE instance);
+int RunMessageLoop(win32::HINSTANCE instance);

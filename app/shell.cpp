@@ -4,6 +4,8 @@
 #include "dialogs/settings_dialog.h"
 #include "resources/resource_ids.h"
 
+using namespace win32;
+
 INT ConfirmDiscard() {
     if (App.Modified != 1) return 0;
     int answer = MessageBoxA(nullptr, "画像は変更されています。\n保存をせずに画像を閉じますか？", "Lumatrove",

@@ -4,13 +4,13 @@
 
 #include "app/app_state.h"
 
-void DispatchCommand(HWND window, WORD command);
-INT ConfirmDiscard();
-void SetModified(INT value);
+void DispatchCommand(win32::HWND window, win32::WORD command);
+win32::INT ConfirmDiscard();
+void SetModified(win32::INT value);
 void ShowNoImageNotice();
 // Frame step 1 of every image command: shows the notice and answers 0 while no image is open.
-INT RequireImage();
-void CloseRequest(HWND window);
-void ExitCommand(HWND window);
-void SettingsCommand(HWND window);
-void AboutCommand(HWND window);
+win32::INT RequireImage();
+void CloseRequest(win32::HWND window);
+void ExitCommand(win32::HWND window);
+void SettingsCommand(win32::HWND window);
+void AboutCommand(win32::HWND window);

@@ -14,6 +14,8 @@
 
 #include "platform/win32.h"
 
+using namespace win32;
+
 namespace {
 
 constexpr int kWidth = 4000;

@@ -11,6 +11,8 @@
 #include "app/app_state.h"
 #include "storage/bitmap_files.h"
 
+using namespace win32;
+
 namespace {
 
 constexpr int kWidth = 4000;

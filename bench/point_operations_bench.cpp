@@ -8,6 +8,8 @@
 #include "imaging/color_rules.h"
 #include "imaging/point_operations.h"
 
+using namespace win32;
+
 namespace {
 
 constexpr int kWidth = 4000;

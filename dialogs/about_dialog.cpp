@@ -1,5 +1,7 @@
 #include "dialogs/about_dialog.h"
 
+using namespace win32;
+
 INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message != WM_COMMAND) return FALSE;
     WORD id = LOWORD(wParam);

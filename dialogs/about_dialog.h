@@ -3,4 +3,4 @@
 
 #include "app/app_state.h"
 
-INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+win32::INT_PTR AboutDialogProc(win32::HWND dialog, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam);

@@ -2,6 +2,8 @@
 
 #include "storage/settings_store.h"
 
+using namespace win32;
+
 namespace {
 
 struct Speed {

@@ -3,7 +3,7 @@
 
 #include "app/app_state.h"
 
-INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+win32::INT_PTR SettingsDialogProc(win32::HWND dialog, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam);
 
 inline constexpr int IDC_SPEED_FAST = 1009;
 inline constexpr int IDC_SPEED_SLOW = 1010;

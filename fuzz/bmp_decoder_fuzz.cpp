@@ -7,6 +7,8 @@
 
 #include "platform/core/bmp_decoder.h"
 
+using namespace win32;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace core = win32::core;
     core::Bitmap b;

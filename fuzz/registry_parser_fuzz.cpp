@@ -9,6 +9,8 @@
 
 #include "platform/core/registry_format.h"
 
+using namespace win32;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace reg = win32::core::registry;
     std::optional<reg::Hive> hive = reg::Parse(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,6 +4,8 @@
 #include "imaging/operation_frame.h"
 #include "resources/resource_ids.h"
 
+using namespace win32;
+
 namespace {
 
 // Low word 0xFF01 is -255 as a signed 16-bit number, high word 0x00FF is 255.

@@ -3,10 +3,10 @@
 
 #include "app/app_state.h"
 
-void AdjustBrightness(HWND window);
-void AdjustColorBalance(HWND window);
-INT_PTR BrightnessDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR ColorBalanceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void AdjustBrightness(win32::HWND window);
+void AdjustColorBalance(win32::HWND window);
+win32::INT_PTR BrightnessDialogProc(win32::HWND dialog, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam);
+win32::INT_PTR ColorBalanceDialogProc(win32::HWND dialog, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam);
 
 inline constexpr int IDC_BRIGHTNESS_SLIDER = 1000;
 inline constexpr int IDC_RED_SLIDER = 1001;

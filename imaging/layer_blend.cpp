@@ -5,6 +5,8 @@
 #include "imaging/pixel_surfaces.h"
 #include "storage/bitmap_files.h"
 
+using namespace win32;
+
 namespace {
 
 using S = FrameStep;

@@ -3,4 +3,4 @@
 
 #include "app/app_state.h"
 
-void BlendLayer(HWND window);
+void BlendLayer(win32::HWND window);

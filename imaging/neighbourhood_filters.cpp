@@ -3,6 +3,8 @@
 #include "imaging/color_rules.h"
 #include "imaging/operation_frame.h"
 
+using namespace win32;
+
 namespace {
 
 // Weights by [dy + 1][dx + 1]; the neighbour at (x + dx, y + dy) is not mirrored.

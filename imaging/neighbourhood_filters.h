@@ -3,7 +3,7 @@
 
 #include "app/app_state.h"
 
-void Blur(HWND window);
-void Sharpen(HWND window);
-void EdgeEmphasis(HWND window);
-void Engrave(HWND window);
+void Blur(win32::HWND window);
+void Sharpen(win32::HWND window);
+void EdgeEmphasis(win32::HWND window);
+void Engrave(win32::HWND window);

@@ -3,6 +3,8 @@
 #include "app/commands.h"
 #include "storage/settings_store.h"
 
+using namespace win32;
+
 void StopRefreshTimer(HWND window) { KillTimer(window, RefreshTimer); }
 
 void RestartRefreshTimer(HWND window) {

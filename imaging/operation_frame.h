@@ -36,23 +36,23 @@ struct FrameRow {
 };
 
 // The steps that are more than one platform call.
-void StopRefreshTimer(HWND window);
-void RestartRefreshTimer(HWND window);
+void StopRefreshTimer(win32::HWND window);
+void RestartRefreshTimer(win32::HWND window);
 void ShowWaitText();
 void ShowBusyCursor();
 void RestoreCursor();
-void RequestRepaint(HWND window);
-void ShowColumnProgress(const char* format, INT value);
+void RequestRepaint(win32::HWND window);
+void ShowColumnProgress(const char* format, win32::INT value);
 
 // Both ends inclusive. The whole image reaches one column and one row beyond it.
 struct PixelRegion {
-    INT startX, startY, endX, endY;
+    win32::INT startX, startY, endX, endY;
 };
 PixelRegion RegionToVisit(Region region);
-INT ProgressAfterColumn(const PixelRegion& region, INT x);
+win32::INT ProgressAfterColumn(const PixelRegion& region, win32::INT x);
 
 // An operation's own step; 0 ends the operation there.
-using PrepareStep = INT (*)(HWND window);
+using PrepareStep = win32::INT (*)(win32::HWND window);
 
 template <class Rule>
 void VisitPixels(const PixelRegion& region, const char* progressFormat, Rule& rule) {
@@ -61,12 +61,12 @@ void VisitPixels(const PixelRegion& region, const char* progressFormat, Rule& ru
     const long long startY = region.startY, endX = region.endX, endY = region.endY;
     for (long long x = region.startX; x <= endX; ++x) {
         for (long long y = startY; y <= endY; ++y) rule(static_cast<int>(x), static_cast<int>(y));
-        if (progressFormat) ShowColumnProgress(progressFormat, ProgressAfterColumn(region, static_cast<INT>(x)));
+        if (progressFormat) ShowColumnProgress(progressFormat, ProgressAfterColumn(region, static_cast<win32::INT>(x)));
     }
 }
 
 template <class Rule>
-void RunOperation(const FrameRow& row, HWND window, Rule rule, PrepareStep prepare = nullptr) {
+void RunOperation(const FrameRow& row, win32::HWND window, Rule rule, PrepareStep prepare = nullptr) {
     for (FrameStep step : row.steps) {
         switch (step) {
         case FrameStep::ImageCheck:

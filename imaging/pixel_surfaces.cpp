@@ -1,5 +1,7 @@
 #include "imaging/pixel_surfaces.h"
 
+using namespace win32;
+
 void CreatePixelSurfaces(HWND window) {
     HDC dc = GetDC(window);
     App.WorkSurface = CreateCompatibleDC(dc);

@@ -3,11 +3,11 @@
 
 #include "app/app_state.h"
 
-void CreatePixelSurfaces(HWND window);
+void CreatePixelSurfaces(win32::HWND window);
 void DeletePixelSurfaces();
 // Takes ImageBitmap out of WorkSurface and deletes it.
 void DiscardImage();
 // Puts a bitmap into SourceSurface as SourceBitmap; an empty one leaves the surface as it was.
-void ReplaceSourceBitmap(HBITMAP bitmap);
+void ReplaceSourceBitmap(win32::HBITMAP bitmap);
 // SourceSurface becomes an exact copy of the image, extent included.
 void RefreshSourceSurface();

@@ -3,6 +3,8 @@
 #include "imaging/color_rules.h"
 #include "imaging/operation_frame.h"
 
+using namespace win32;
+
 namespace {
 
 using S = FrameStep;

@@ -3,13 +3,13 @@
 
 #include "app/app_state.h"
 
-void InvertColors(HWND window);
-void Grayscale(HWND window);
-void Sepia(HWND window);
-void ExtractRed(HWND window);
-void ExtractGreen(HWND window);
-void ExtractBlue(HWND window);
-void MagicFilter(HWND window);
+void InvertColors(win32::HWND window);
+void Grayscale(win32::HWND window);
+void Sepia(win32::HWND window);
+void ExtractRed(win32::HWND window);
+void ExtractGreen(win32::HWND window);
+void ExtractBlue(win32::HWND window);
+void MagicFilter(win32::HWND window);
 
 // One sequence for the whole run: 41 first.
-INT NextRandom();
+win32::INT NextRandom();

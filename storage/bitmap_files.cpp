@@ -6,6 +6,8 @@
 #include "imaging/pixel_surfaces.h"
 #include "storage/recent_files.h"
 
+using namespace win32;
+
 const char kBitmapFileFilter[] = "Bitmap ファイル(*.bmp;*.BMP)\0*.bmp;*.BMP\0全てのファイル(*.*)\0*.*\0";
 
 namespace {

@@ -6,17 +6,17 @@
 // "Bitmap files" and "all files", as NUL-separated pairs ending in a second NUL.
 extern const char kBitmapFileFilter[];
 
-void FillMainFileDialog(HWND window);
-void FillLayerFileDialog(HWND window);
+void FillMainFileDialog(win32::HWND window);
+void FillLayerFileDialog(win32::HWND window);
 
-INT FileExists(const char* path);
-HBITMAP LoadBitmapFile(HWND window, BITMAP* record, const char* path);
-INT SaveBitmapFile(HDC surface, HBITMAP bitmap, const char* path);
-void ResetView(HWND window);
+win32::INT FileExists(const char* path);
+win32::HBITMAP LoadBitmapFile(win32::HWND window, win32::BITMAP* record, const char* path);
+win32::INT SaveBitmapFile(win32::HDC surface, win32::HBITMAP bitmap, const char* path);
+void ResetView(win32::HWND window);
 
-void ShowLoadFailure(HWND owner);
+void ShowLoadFailure(win32::HWND owner);
 
-void OpenImageFile(HWND window);
-void OpenRecentFile(HWND window, int entry);  // entry 0..3
-void SaveImageFile(HWND window);
-void CopyImageToClipboard(HWND window);
+void OpenImageFile(win32::HWND window);
+void OpenRecentFile(win32::HWND window, int entry);  // entry 0..3
+void SaveImageFile(win32::HWND window);
+void CopyImageToClipboard(win32::HWND window);

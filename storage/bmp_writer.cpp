@@ -2,6 +2,8 @@
 
 #include "storage/bitmap_files.h"
 
+using namespace win32;
+
 namespace {
 
 // Writes the header and rows to an open file; 1 when every byte was written.

@@ -5,6 +5,8 @@
 #include "app/commands.h"
 #include "storage/settings_store.h"
 
+using namespace win32;
+
 namespace {
 
 const char* const kRecentNames[kRecentCount] = {"LastFile1", "LastFile2", "LastFile3", "LastFile4"};

@@ -3,5 +3,5 @@
 
 #include "app/app_state.h"
 
-INT PushRecentFile(const char* path);
-INT BuildRecentMenu(HWND window);
+win32::INT PushRecentFile(const char* path);
+win32::INT BuildRecentMenu(win32::HWND window);

@@ -4,6 +4,8 @@
 
 #include "app/commands.h"
 
+using namespace win32;
+
 namespace {
 
 // Opened, and created when missing, under the current root at every access.

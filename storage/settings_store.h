@@ -8,9 +8,9 @@ inline constexpr const char* kSettingsRoot = "Ondrel7Software\\Lumatrove";
 inline constexpr const char* kRecentRoot = "Lumatrove\\setting";
 
 void OpenSettingsRoot(const char* path);
-INT ReadSettingInt(const char* subkey, const char* name, INT defaultValue);
-INT WriteSettingInt(const char* subkey, const char* name, INT value);
-void ReadSettingString(const char* subkey, const char* name, const char* defaultValue, char* buffer, DWORD size);
-INT WriteSettingString(const char* subkey, const char* name, const char* text);
-void SetRefreshInterval(INT milliseconds, HWND window);
-void SetCheckBackground(INT flag, HWND window);
+win32::INT ReadSettingInt(const char* subkey, const char* name, win32::INT defaultValue);
+win32::INT WriteSettingInt(const char* subkey, const char* name, win32::INT value);
+void ReadSettingString(const char* subkey, const char* name, const char* defaultValue, char* buffer, win32::DWORD size);
+win32::INT WriteSettingString(const char* subkey, const char* name, const char* text);
+void SetRefreshInterval(win32::INT milliseconds, win32::HWND window);
+void SetCheckBackground(win32::INT flag, win32::HWND window);

@@ -5,6 +5,8 @@
 #include "app/shell.h"
 #include "tests/harness/program.h"
 
+using namespace win32;
+
 using namespace harness;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "storage/settings_store.h"
 #include "tests/harness/program.h"
 
+using namespace win32;
+
 using namespace harness;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "platform/core/bmp_decoder.h"
 #include "platform/core/registry_format.h"
 
+using namespace win32;
+
 namespace {
 
 using Replay = void (*)(const std::uint8_t* data, std::size_t size);

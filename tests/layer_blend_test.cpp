@@ -9,6 +9,8 @@
 #include "imaging/color_rules.h"
 #include "tests/harness/program.h"
 
+using namespace win32;
+
 using namespace harness;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "storage/settings_store.h"
 #include "tests/harness/program.h"
 
+using namespace win32;
+
 using namespace harness;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "view/selection.h"
 #include "view/status_line.h"
 
+using namespace win32;
+
 using namespace harness;
 
 namespace {

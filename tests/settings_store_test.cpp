@@ -11,6 +11,8 @@
 #include "resources/resource_script.h"
 #include "tests/harness/program.h"
 
+using namespace win32;
+
 using namespace harness;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "view/status_line.h"
 
+using namespace win32;
+
 POINT ClientToImage(LPARAM position) {
     INT x = LOWORD(static_cast<std::uintptr_t>(position));
     INT y = static_cast<INT>(HIWORD(static_cast<std::uintptr_t>(position))) - App.ToolbarOffset;

@@ -3,9 +3,9 @@
 
 #include "app/app_state.h"
 
-POINT ClientToImage(LPARAM position);
-void ClampSelection(INT validate);
+win32::POINT ClientToImage(win32::LPARAM position);
+void ClampSelection(win32::INT validate);
 void OrderSelection();
-void SelectionButtonDown(HWND window, LPARAM position);
-void SelectionMouseMove(HWND window, WPARAM keys, LPARAM position);
-void SelectionButtonUp(HWND window, LPARAM position);
+void SelectionButtonDown(win32::HWND window, win32::LPARAM position);
+void SelectionMouseMove(win32::HWND window, win32::WPARAM keys, win32::LPARAM position);
+void SelectionButtonUp(win32::HWND window, win32::LPARAM position);

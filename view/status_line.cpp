@@ -2,6 +2,8 @@
 
 #include "app/commands.h"
 
+using namespace win32;
+
 namespace {
 
 struct ZoomEntry {

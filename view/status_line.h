@@ -3,5 +3,5 @@
 #include "app/app_state.h"
 
 void UpdateStatusText();
-void UpdateZoomMenu(HWND window);
-void ZoomCommand(HWND window, INT zoomMode);
+void UpdateZoomMenu(win32::HWND window);
+void ZoomCommand(win32::HWND window, win32::INT zoomMode);

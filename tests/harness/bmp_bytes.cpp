@@ -3,6 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
+using namespace win32;
+
 namespace bmp_bytes {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/user_internal.h"
 
+using namespace win32;
+
 namespace harness {
 
 namespace {

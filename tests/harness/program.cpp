@@ -9,6 +9,8 @@
 #include "resources/resource_script.h"
 #include "tests/harness/bmp_bytes.h"
 
+using namespace win32;
+
 namespace harness {
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {

@@ -16,8 +16,8 @@ namespace harness {
 struct TestImage {
     int width;
     int height;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::vector<win32::COLORREF> pixels;
+    win32::COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 // Writes a 24-bit bottom-up BMP file of the image; returns its bytes too.
@@ -32,22 +32,22 @@ protected:
     void SetUp() override;
 
     // Registers the class and creates the main window as the entry does, without its loop.
-    HWND StartWindow();
+    win32::HWND StartWindow();
     // Runs the whole program through its entry; the steps queued with Step run while it waits.
     int RunProgram();
     void Step(std::function<void()> step) { backend().Then(std::move(step)); }
-    HWND MainWindow() const;
+    win32::HWND MainWindow() const;
 
     // Opens a file through the open dialog, as a user would.
-    void OpenThroughDialog(HWND window, const std::string& path);
+    void OpenThroughDialog(win32::HWND window, const std::string& path);
     std::string PathInTemp(const std::string& name) const;
     // The image as WorkSurface holds it, top-down.
     TestImage ImageShown() const;
     std::vector<std::string> StatusTexts();
 
-    HINSTANCE instance_ = nullptr;
+    win32::HINSTANCE instance_ = nullptr;
 };
 
-TestImage SolidImage(int width, int height, COLORREF color);
+TestImage SolidImage(int width, int height, win32::COLORREF color);
 
 }  // namespace harness

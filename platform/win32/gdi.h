@@ -1,0 +1,160 @@
+// GDI: device contexts, bitmaps, blits and the pixel calls.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/types.h"
+
+namespace win32 {
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+#pragma pack(push, 2)
+struct BITMAPFILEHEADER {
+    WORD bfType;
+    DWORD bfSize;
+    WORD bfReserved1;
+    WORD bfReserved2;
+    DWORD bfOffBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
+// ---------------------------------------------------------------- GDI
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r) | static_cast<COLORREF>(g) << 8 | static_cast<COLORREF>(b) << 16;
+}
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int BLACK_BRUSH = 4;
+inline constexpr UINT DIB_RGB_COLORS = 0;
+inline constexpr DWORD BI_RGB = 0;
+inline constexpr DWORD BI_RLE8 = 1;
+inline constexpr DWORD BI_RLE4 = 2;
+inline constexpr DWORD BI_BITFIELDS = 3;
+inline constexpr DWORD BI_JPEG = 4;
+inline constexpr DWORD BI_PNG = 5;
+
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT IMAGE_CURSOR = 2;
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_LOADFROMFILE = 0x0010;
+inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
+inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+
+// ---------------------------------------------------------------- GDI
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+int GetObjectA(HANDLE object, int size, LPVOID buffer);
+HGDIOBJ GetStockObject(int index);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop);
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+
+// GetPixel and SetPixel are the hot path of every image operation, so they are inline and call
+// nothing that could write memory: the compiler may then keep a DC's record in registers for a
+// whole loop of pixel calls.
+namespace detail {
+// One record per device context, indexed by the handle's slot; slot 0 and free slots are empty.
+// No field has the type of a pixel, so pixel stores never alias the records.
+struct DcFastPath {
+    std::uintptr_t handle;     // the DC's full handle value; 0 when the slot is free
+    std::uint32_t* origin;     // pixel (0, 0) of the DC's coordinate space, column-major
+    std::intptr_t stride;      // distance between columns, in pixels
+    std::intptr_t left, top;   // readable and writable rectangle, DC coordinates
+    std::uintptr_t width, height;  // its size
+    std::intptr_t directWrite; // nonzero when a written colour is stored as it is (24/32 bpp)
+};
+extern DcFastPath* g_dcFastPaths;       // never null
+extern std::uintptr_t g_dcFastPathCount;  // at least 1
+inline constexpr unsigned kHandleIndexShift = 8;
+inline constexpr std::uintptr_t kHandleIndexMask = 0xFFFFFF;
+// The colour a pixel of the DC's format holds when color is written; it reads only.
+[[gnu::pure]] COLORREF QuantiseForDc(HDC hdc, COLORREF color);
+
+inline const DcFastPath& FastPathOf(HDC hdc) {
+    auto value = reinterpret_cast<std::uintptr_t>(hdc);
+    std::uintptr_t index = (value >> kHandleIndexShift) & kHandleIndexMask;
+    return g_dcFastPaths[index < g_dcFastPathCount ? index : 0];
+}
+// The record's fields read before any test, so a loop may read them once.
+struct PixelAt {
+    std::uint32_t* origin;
+    std::intptr_t index;
+    bool inside;
+    bool directWrite;
+};
+inline PixelAt Locate(HDC hdc, int x, int y) {
+    const DcFastPath& f = FastPathOf(hdc);
+    std::uintptr_t handle = f.handle;
+    std::uint32_t* origin = f.origin;
+    std::intptr_t stride = f.stride, left = f.left, top = f.top;
+    std::uintptr_t width = f.width, height = f.height;
+    bool direct = f.directWrite != 0;
+    // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it. The
+    // tests are combined without branches, so the ones a loop does not change are done once.
+    bool inside = (static_cast<int>(handle == reinterpret_cast<std::uintptr_t>(hdc)) &
+                   static_cast<int>(static_cast<std::uintptr_t>(x - left) < width) &
+                   static_cast<int>(static_cast<std::uintptr_t>(y - top) < height)) != 0;
+    return PixelAt{origin, x * stride + y, inside, direct};
+}
+}  // namespace detail
+
+inline COLORREF GetPixel(HDC hdc, int x, int y) {
+    detail::PixelAt p = detail::Locate(hdc, x, y);
+    // Every stored pixel is a 24-bit colour already; the mask tells the compiler, which then turns
+    // the callers' signed channel arithmetic into plain shifts.
+    return p.inside ? p.origin[p.index] & 0x00FFFFFF : CLR_INVALID;
+}
+inline COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    detail::PixelAt p = detail::Locate(hdc, x, y);
+    if (!p.inside) return CLR_INVALID;
+    color = p.directWrite ? color & 0x00FFFFFF : detail::QuantiseForDc(hdc, color);
+    p.origin[p.index] = color;
+    return color;
+}
+inline BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) {
+    return SetPixel(hdc, x, y, color) != CLR_INVALID ? TRUE : FALSE;
+}
+
+}  // namespace win32
