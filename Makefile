@@ -30,6 +30,7 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
+	@tools/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMATROVE_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove_bench
 	$(BENCH_BUILD)/bench/lumatrove_bench

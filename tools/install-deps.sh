@@ -6,6 +6,7 @@ set -euo pipefail
 declare -A PACKAGES=(
   [build]="cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"
+  [bench]="libopencv-dev"
 )
 
 wanted=()
