@@ -9,8 +9,7 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/user_internal.h"
 #include "resources/resource_ids.h"
-#include "resources/resource_script.h"
-#include "tests/harness/bmp_bytes.h"
+#include "tests/harness/checker_tile.h"
 #include "tests/harness/png_file.h"
 #include "tests/harness/program.h"
 #include "view/canvas.h"
@@ -24,39 +23,6 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kGrey = 0xC0C0C0;
 constexpr COLORREF kImage = 0x808080;
-
-// The checker tile as the program's resources describe it, for a module that lacks one.
-bmp_bytes::Bytes CheckerTileFile() {
-    bmp_bytes::Bytes rows;
-    for (int y = 31; y >= 0; --y)
-        for (int x = 0; x < 32; x += 2) {
-            auto index = [&](int px) { return (px < 16) == (y < 16) ? 0 : 1; };
-            rows.push_back(static_cast<std::uint8_t>(index(x) << 4 | index(x + 1)));
-        }
-    bmp_bytes::InfoFields info{.width = 32, .height = 32, .bitCount = 4};
-    info.colorsUsed = 2;
-    return bmp_bytes::File(bmp_bytes::Cat({bmp_bytes::Info(info), bmp_bytes::Quads({kWhite, kGrey})}), rows);
-}
-
-HINSTANCE WithCheckerTile(HINSTANCE instance) {
-    if (HBITMAP tile = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_CHECKER))) {
-        DeleteObject(tile);
-        return instance;
-    }
-    static const bmp_bytes::Bytes tile = CheckerTileFile();
-    static const std::vector<EmbeddedFile> files = [] {
-        std::vector<EmbeddedFile> all(kResourceScript.files, kResourceScript.files + kResourceScript.fileCount);
-        all.push_back(EmbeddedFile{IDB_CHECKER, IMAGE_BITMAP, tile.data(), tile.size()});
-        return all;
-    }();
-    static ResourceScript script = [] {
-        ResourceScript s = kResourceScript;
-        s.files = files.data();
-        s.fileCount = files.size();
-        return s;
-    }();
-    return CreateModuleInstance(&script);
-}
 
 // The colour of window pixel (x, y) on the checker, whose rows start below the toolbar.
 COLORREF CheckerAt(int x, int y) { return (x % 32 < 16) == ((y - App.ToolbarOffset) % 32 < 16) ? kWhite : kGrey; }
@@ -462,7 +428,13 @@ TEST_F(SplashTest, TheFirstPaintShowsTheAboutBoxOnceWhilePaintsTicksAndMenusGoOn
 // LUMATROVE_PICTURES names a folder, else in the test's own folder.
 TEST_F(CanvasTest, PicturesOfTheWindowAtEachZoom) {
     Start();
-    Open(Pattern(300, 200));
+    TestImage picture{300, 200, {}};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            bool ring = (x - 150) * (x - 150) + (y - 100) * (y - 100) < 60 * 60;
+            picture.pixels.push_back(ring ? 0x2040E0 : static_cast<COLORREF>(x * 255 / 300 | (y * 255 / 200) << 8 | 0x600000));
+        }
+    Open(picture);
     Select({20, 10, 120, 90});
     const char* folderName = std::getenv("LUMATROVE_PICTURES");
     std::string where = folderName ? folderName : folder();
