@@ -234,36 +234,100 @@ void Stretch(Bitmap& block, const ColumnSource& source, const AxisMap& cols, con
     }
 }
 
-// What a stretch computed from a source in a state it still has needs no computing again: a
-// repainted canvas stretches the same image into the same place on every paint.
-struct StretchKey {
+// What a blit computed from a source in a state it still has needs no computing again: a canvas
+// repainted on every tick stretches the same image into the same place, or turns the same columns
+// of the image and the same checker tile into the rows of a window, each time.
+enum class BlockKind : std::uint8_t { Stretch, Rows };
+
+struct BlockKey {
+    BlockKind kind = BlockKind::Rows;
+    PixelLayout layout = PixelLayout::Rows;  // of the block: the destination's
     const Bitmap* src = nullptr;
     std::uint64_t version = 0;
-    Offset x, y, width, height, srcX, srcY, srcWidth, srcHeight;
-    Offset drawLeft, drawTop, drawRight, drawBottom;
-    Offset boundsLeft, boundsTop, boundsRight, boundsBottom;
-    int dx, dy;
-    bool operator==(const StretchKey&) const = default;
+    Offset x = 0, y = 0, width = 0, height = 0, srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    Offset drawLeft = 0, drawTop = 0, drawRight = 0, drawBottom = 0;
+    Offset boundsLeft = 0, boundsTop = 0, boundsRight = 0, boundsBottom = 0;
+    bool operator==(const BlockKey&) const = default;
 };
 
-struct StretchCache {
-    StretchKey key;
+struct CachedBlock {
+    BlockKey key{};
     bool valid = false;
-    Offset firstColumn = 0, firstRow = 0;
-    Bitmap block;  // 32 bits per pixel: an AND of palette colours need not be one of them
+    std::uint64_t lastUse = 0;
+    Offset firstColumn = 0, firstRow = 0;  // of a stretch, relative to its destination rectangle
+    Bitmap block;                          // 32 bits per pixel: an AND of palette colours need not be one
 };
 
-// Blocks larger than a big window's are made again on each call rather than kept.
+// A stretch of a large window and its copy into rows, and the checker tile; larger blocks are
+// made again on each call rather than kept.
+constexpr int kCachedBlocks = 3;
 constexpr std::size_t kMaxKeptPixels = std::size_t{1} << 23;
 
-StretchCache& LastStretch() {
-    static StretchCache cache;
+struct BlockCache {
+    CachedBlock slots[kCachedBlocks];
+    std::uint64_t clock = 0;
+    Bitmap scratch;  // a stretch's columns on their way into rows
+};
+
+BlockCache& Blocks() {
+    static BlockCache cache;
     return cache;
+}
+
+CachedBlock* Find(const BlockKey& key) {
+    BlockCache& cache = Blocks();
+    for (CachedBlock& c : cache.slots)
+        if (c.valid && c.key == key) {
+            c.lastUse = ++cache.clock;
+            return &c;
+        }
+    return nullptr;
+}
+
+// The least recently used slot, emptied, to be filled with a block for key.
+CachedBlock& Claim(const BlockKey& key) {
+    BlockCache& cache = Blocks();
+    CachedBlock* victim = &cache.slots[0];
+    for (CachedBlock& c : cache.slots)
+        if (c.lastUse < victim->lastUse) victim = &c;
+    victim->valid = false;
+    victim->key = key;
+    victim->lastUse = ++cache.clock;
+    victim->block.layout = key.layout;
+    return *victim;
+}
+
+void Keep(CachedBlock& c) {
+    c.valid = c.block.pixels.size() <= kMaxKeptPixels;
+    if (!c.valid) c.block = Bitmap{};
+}
+
+// src's block of columns x rows at (srcX, srcY), in rows.
+CachedBlock& RowsOf(Bitmap& src, Offset srcX, Offset srcY, Offset columns, Offset rows) {
+    BlockKey key{.kind = BlockKind::Rows,
+                 .layout = PixelLayout::Rows,
+                 .src = &src,
+                 .version = CurrentVersion(src),
+                 .width = columns,
+                 .height = rows,
+                 .srcX = srcX,
+                 .srcY = srcY};
+    if (CachedBlock* found = Find(key)) return *found;
+    CachedBlock& c = Claim(key);
+    c.block.width = static_cast<int>(columns);
+    c.block.height = static_cast<int>(rows);
+    c.block.pixels.resize(static_cast<std::size_t>(columns * rows));
+    CopyPixels(BlockAt(c.block, 0, 0), BlockAt(src, srcX, srcY), columns, rows, nullptr);
+    return c;
 }
 
 }  // namespace
 
-void ForgetStretches() { LastStretch() = StretchCache{}; }
+void ForgetStretches() {
+    BlockCache& cache = Blocks();
+    for (CachedBlock& c : cache.slots) c = CachedBlock{};
+    cache.scratch = Bitmap{};
+}
 
 }  // namespace win32::core::gdi
 
@@ -283,8 +347,16 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     Offset i0 = std::max(cols.begin, fromCols.begin), i1 = std::min(cols.end, fromCols.end);
     Offset j0 = std::max(rows.begin, fromRows.begin), j1 = std::min(rows.end, fromRows.end);
     if (i0 >= i1 || j0 >= j1) return TRUE;
-    CopyBlock(*d.bitmap, Offset{x} + i0 + d.dx, Offset{y} + j0 + d.dy, *s.bitmap, Offset{srcX} + i0 + s.dx,
-              Offset{srcY} + j0 + s.dy, i1 - i0, j1 - j0);
+    Offset dstX = Offset{x} + i0 + d.dx, dstY = Offset{y} + j0 + d.dy;
+    Offset fromX = Offset{srcX} + i0 + s.dx, fromY = Offset{srcY} + j0 + s.dy;
+    if (s.bitmap->layout != d.bitmap->layout && d.bitmap->layout == PixelLayout::Rows &&
+        HoldsSameColours(*s.bitmap, *d.bitmap)) {
+        CachedBlock& c = RowsOf(*s.bitmap, fromX, fromY, i1 - i0, j1 - j0);
+        CopyBlock(*d.bitmap, dstX, dstY, c.block, 0, 0, i1 - i0, j1 - j0);
+        Keep(c);
+        return TRUE;
+    }
+    CopyBlock(*d.bitmap, dstX, dstY, *s.bitmap, fromX, fromY, i1 - i0, j1 - j0);
     return TRUE;
 }
 
@@ -296,32 +368,52 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
         srcHeight < 0)
         return FALSE;
     if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
-    StretchKey key{s.bitmap,          CurrentVersion(*s.bitmap), x,
-                   y,                 width,                     height,
-                   srcX,              srcY,                      srcWidth,
-                   srcHeight,         d.drawable.left,           d.drawable.top,
-                   d.drawable.right,  d.drawable.bottom,         s.bounds.left,
-                   s.bounds.top,      s.bounds.right,            s.bounds.bottom,
-                   s.dx,              s.dy};
-    StretchCache& cache = LastStretch();
-    if (!cache.valid || !(cache.key == key)) {
+    // The DCs' rectangles, in their own coordinates, also say where their bitmaps lie.
+    BlockKey key{.kind = BlockKind::Stretch,
+                 .layout = d.bitmap->layout,
+                 .src = s.bitmap,
+                 .version = CurrentVersion(*s.bitmap),
+                 .x = x,
+                 .y = y,
+                 .width = width,
+                 .height = height,
+                 .srcX = srcX,
+                 .srcY = srcY,
+                 .srcWidth = srcWidth,
+                 .srcHeight = srcHeight,
+                 .drawLeft = d.drawable.left,
+                 .drawTop = d.drawable.top,
+                 .drawRight = d.drawable.right,
+                 .drawBottom = d.drawable.bottom,
+                 .boundsLeft = s.bounds.left,
+                 .boundsTop = s.bounds.top,
+                 .boundsRight = s.bounds.right,
+                 .boundsBottom = s.bounds.bottom};
+    CachedBlock* c = Find(key);
+    if (!c) {
         AxisMap cols = MapAxis(x, width, d.drawable.left, d.drawable.right, srcX, srcWidth, s.bounds.left,
                                s.bounds.right, s.dx);
         AxisMap rows = MapAxis(y, height, d.drawable.top, d.drawable.bottom, srcY, srcHeight, s.bounds.top,
                                s.bounds.bottom, s.dy);
         if (cols.src.empty() || rows.src.empty()) return TRUE;
-        cache.valid = false;
+        c = &Claim(key);
         ColumnSource source;
         ReadAsColumns(*s.bitmap, cols, rows, &source);
-        Stretch(cache.block, source, cols, rows);
-        cache.firstColumn = cols.first;
-        cache.firstRow = rows.first;
-        cache.key = key;
-        cache.valid = true;
+        bool rowsWanted = key.layout == PixelLayout::Rows;
+        Bitmap& columns = rowsWanted ? Blocks().scratch : c->block;
+        Stretch(columns, source, cols, rows);
+        if (rowsWanted) {
+            c->block.width = columns.width;
+            c->block.height = columns.height;
+            c->block.pixels.resize(columns.pixels.size());
+            CopyPixels(BlockAt(c->block, 0, 0), BlockAt(columns, 0, 0), columns.width, columns.height, nullptr);
+        }
+        c->firstColumn = cols.first;
+        c->firstRow = rows.first;
     }
-    CopyBlock(*d.bitmap, Offset{x} + cache.firstColumn + d.dx, Offset{y} + cache.firstRow + d.dy, cache.block, 0, 0,
-              cache.block.width, cache.block.height);
-    if (cache.block.pixels.size() > kMaxKeptPixels) ForgetStretches();
+    CopyBlock(*d.bitmap, Offset{x} + c->firstColumn + d.dx, Offset{y} + c->firstRow + d.dy, c->block, 0, 0,
+              c->block.width, c->block.height);
+    Keep(*c);
     return TRUE;
 }
 
