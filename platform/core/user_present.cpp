@@ -31,6 +31,9 @@ template <typename Found>
 void ChangedRuns(const std::uint32_t* now, const std::uint32_t* before, int left, int right, Found found) {
     int x = left;
     while (x < right) {
+        constexpr int kStretch = 8 * kBlock;  // most of a repainted frame is what it was
+        while (x + kStretch <= right && !BlockDiffers(now + x, before + x, kStretch)) x += kStretch;
+        if (x >= right) break;
         int n = std::min(kBlock, right - x);
         if (!BlockDiffers(now + x, before + x, n)) {
             x += n;
