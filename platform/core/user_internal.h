@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/icon_decoder.h"
 
 namespace win32::core {
 struct Bitmap;
@@ -50,13 +52,24 @@ Bitmap* ClientSurface(HWND hwnd);
 std::string WindowText(HWND hwnd);
 std::string WindowClassName(HWND hwnd);
 
-// What a cursor shows: a system cursor (its IDC_ number) or a cursor file.
+// What a cursor shows: a system cursor (its IDC_ number, no frames), or the frames of a cursor
+// file or icon, ready to show, and the steps that show them in turn (ms 0: a still cursor).
 struct CursorShape {
     WORD systemId = 0;
-    std::string path;
+    std::vector<IconImage> frames;
+    struct Step {
+        int frame;
+        int ms;
+    };
+    std::vector<Step> steps;
 };
 bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
+// An icon's picture; false for a system cursor or anything that is not an icon or cursor.
+bool IconImageOf(HICON icon, IconImage* image);
 HCURSOR CurrentCursor();
+// LoadIconA and LoadImageA(IMAGE_ICON): the resource's image nearest to cx x cy (the first when
+// both are 0), one shared handle each.
+HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy);
 
 void Reset();
 

@@ -88,6 +88,8 @@ void ProgramTest::OpenThroughDialog(HWND window, const std::string& path) {
 
 std::string ProgramTest::PathInTemp(const std::string& name) const { return folder() + "/" + name; }
 
+void ProgramTest::PlaceBusyCursorFile() const { WriteFileBytes(PathInTemp("wait.ani"), ReadFileBytes(LUMATROVE_WAIT_ANI)); }
+
 TestImage ProgramTest::ImageShown() const {
     TestImage image{App.ImageWidth, App.ImageHeight, {}};
     for (int y = 0; y < App.ImageHeight; ++y)

@@ -41,6 +41,8 @@ protected:
     // Opens a file through the open dialog, as a user would.
     void OpenThroughDialog(win32::HWND window, const std::string& path);
     std::string PathInTemp(const std::string& name) const;
+    // Puts the busy cursor the build draws into the working directory, where the program looks.
+    void PlaceBusyCursorFile() const;
     // The image as WorkSurface holds it, top-down.
     TestImage ImageShown() const;
     std::vector<std::string> StatusTexts();
