@@ -79,9 +79,7 @@ bool DecodeImage(const std::uint8_t* p, std::size_t n, IconImage* out) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t alpha = hasAlpha ? alphaAt(x, y) : masked(x, y) ? 0 : 0xFF;
-            const COLORREF c = colours.At(x, y);
-            const std::uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-            image.argb[static_cast<std::size_t>(y) * width + x] = alpha ? alpha << 24 | rgb : 0;
+            image.argb[static_cast<std::size_t>(y) * width + x] = alpha ? ArgbOf(colours.At(x, y), alpha) : 0;
         }
     *out = std::move(image);
     return true;

@@ -18,6 +18,11 @@ struct IconImage {
     std::vector<std::uint32_t> argb;
 };
 
+// The ARGB form of a COLORREF (0x00BBGGRR) with the given alpha.
+constexpr std::uint32_t ArgbOf(std::uint32_t colorref, std::uint32_t alpha) {
+    return alpha << 24 | (colorref & 0xFF) << 16 | (colorref & 0xFF00) | (colorref >> 16 & 0xFF);
+}
+
 // Every image of an ICO or CUR file, in directory order. False for anything malformed or
 // truncated; never reads outside [data, data + size).
 bool DecodeIconFile(const std::uint8_t* data, std::size_t size, std::vector<IconImage>* images);

@@ -32,6 +32,9 @@ struct WindowMetrics {
     int caption;       // title bar of a WS_CAPTION window
     int menuBar;       // one row of a window menu
     int statusBar;     // height of a status bar
+    int toolbarBorder;     // above and below a toolbar's buttons, and before the first
+    int toolbarPadding;    // a toolbar button's size beyond its image, in each direction
+    int toolbarSeparator;  // width of a toolbar separator
     int defaultWidth;  // outer size of a CW_USEDEFAULT window
     int defaultHeight;
 };
@@ -70,6 +73,21 @@ HCURSOR CurrentCursor();
 // LoadIconA and LoadImageA(IMAGE_ICON): the resource's image nearest to cx x cy (the first when
 // both are 0), one shared handle each.
 HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy);
+
+// A toolbar's buttons as a desktop shows them, in order. A click is handed back as mouse input
+// to the toolbar (WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP in its client coordinates, and
+// WM_MOUSELEAVE); the core decides what it sends.
+struct ToolbarButtonView {
+    RECT rect;  // in the toolbar's client area
+    bool separator;
+    bool enabled;
+    bool hot;      // under the pointer
+    bool pressed;  // held down with the pointer on it
+    WORD command;
+    IconImage image;     // its cell of the toolbar's strip; width 0 when the strip has none
+    IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
+};
+bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
 
 void Reset();
 

@@ -134,6 +134,7 @@ int RunBackendModal(HWND owner, const std::function<ModalId(Backend&)>& open, Fi
 void ClipboardOwnerDestroyed(HWND hwnd);
 void ResetClipboard();
 void ResetCursors();
+void ResetImageLists();
 void ResetAccelerators();
 void ResetKeyState();
 void TrackKeyState(const MSG& msg);
