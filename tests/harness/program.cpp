@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "platform/core/user_internal.h"
 #include "resources/resource_script.h"
 #include "tests/harness/bmp_bytes.h"
 
@@ -66,6 +67,12 @@ void ProgramTest::SetUp() {
     instance_ = CreateModuleInstance(&kResourceScript);
 }
 
+void ProgramTest::Restart() {
+    core::ResetCoreState();
+    App = AppState{};
+    instance_ = CreateModuleInstance(&kResourceScript);
+}
+
 HWND ProgramTest::StartWindow() {
     App.Instance = instance_;
     if (!RegisterMainWindowClass(instance_)) return nullptr;
@@ -80,6 +87,14 @@ int ProgramTest::RunProgram() {
 }
 
 HWND ProgramTest::MainWindow() const { return FindWindowA(kWindowClassName, nullptr); }
+
+void ProgramTest::ClickToolbarButton(int position) {
+    std::vector<core::user::ToolbarButtonView> buttons;
+    ASSERT_TRUE(core::user::ToolbarButtonsOf(App.Toolbar, &buttons));
+    ASSERT_LT(static_cast<std::size_t>(position), buttons.size());
+    const RECT r = buttons[static_cast<std::size_t>(position)].rect;
+    backend().ClickToolbar(App.Toolbar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 void ProgramTest::OpenThroughDialog(HWND window, const std::string& path) {
     backend().AnswerFileDialog(path);
