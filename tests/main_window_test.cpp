@@ -126,6 +126,16 @@ TEST_F(MainWindowTest, TheOuterRectangleIsTheClientAreaPlusFrameCaptionAndMenuBa
     }
 }
 
+TEST_F(MainWindowTest, TheWindowShowsTheLargeAndTheSmallIcon) {
+    HWND window = StartWindow();
+    core::IconImage large, small;
+    ASSERT_TRUE(core::user::IconImageOf(core::user::WindowIcon(window, false), &large));
+    ASSERT_TRUE(core::user::IconImageOf(core::user::WindowIcon(window, true), &small));
+    EXPECT_EQ(large.width, 33);
+    EXPECT_EQ(small.width, 16);
+    EXPECT_EQ(core::user::WindowIcon(App.Toolbar, false), nullptr) << "the core's own classes have none";
+}
+
 TEST_F(MainWindowTest, AFirstStartWithNothingStoredTicksEvery100MsWithTheCheckerOn) {
     HWND window = StartWindow();
     ASSERT_NE(window, nullptr);

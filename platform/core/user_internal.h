@@ -70,6 +70,9 @@ bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
 // An icon's picture; false for a system cursor or anything that is not an icon or cursor.
 bool IconImageOf(HICON icon, IconImage* image);
 HCURSOR CurrentCursor();
+// The icon of a window's class for a title bar (small) or a task switcher; the large one stands
+// in for a missing small one. IconImageOf gives its picture.
+HICON WindowIcon(HWND hwnd, bool small);
 // LoadIconA and LoadImageA(IMAGE_ICON): the resource's image nearest to cx x cy (the first when
 // both are 0), one shared handle each.
 HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy);

@@ -21,6 +21,8 @@ struct WindowClass {
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;
     HCURSOR cursor = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
     HBRUSH background = nullptr;
     // The class menu: an integer resource id, or a name when menuName is not empty.
     std::uintptr_t menuId = 0;
