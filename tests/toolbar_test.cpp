@@ -167,6 +167,33 @@ TEST_F(ToolbarTest, AClickSendsTheButtonsCommandAndNothingElseSendsAny) {
     EXPECT_TRUE(CommandsSent().empty()) << "a disabled window's toolbar takes no clicks";
 }
 
+TEST_F(ToolbarTest, ADesktopsOwnButtonsHandTheirClicksBackByIndex) {
+    using core::user::ToolbarInput;
+    struct Case {
+        const char* what;
+        int press, release;
+        std::vector<WPARAM> sent;
+    };
+    const Case cases[] = {
+        {"a button", 2, 2, {MAKEWPARAM(502, BN_CLICKED)}},
+        {"a separator", 1, 1, {}},
+        {"released on another", 0, 2, {}},
+        {"released off the buttons", 0, -1, {}},
+        {"no such button", 9, 9, {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        core::user::PostToolbarInput(toolbar_, c.press, ToolbarInput::Enter);
+        core::user::PostToolbarInput(toolbar_, c.press, ToolbarInput::Press);
+        core::user::PostToolbarInput(toolbar_, c.release, ToolbarInput::Release);
+        PumpUntilIdle();
+        EXPECT_EQ(CommandsSent(), c.sent) << c.what;
+        core::user::PostToolbarInput(toolbar_, c.release, ToolbarInput::Leave);
+        PumpUntilIdle();
+        for (const auto& b : Buttons()) EXPECT_FALSE(b.hot || b.pressed) << c.what;
+    }
+}
+
 TEST_F(ToolbarTest, HotAndPressedFollowThePointerAndEveryChangeIsAnnounced) {
     const POINT first = Centre(0), second = Centre(2);
     auto states = [&] {

@@ -119,6 +119,24 @@ bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons) {
     return true;
 }
 
+void PostToolbarInput(HWND toolbar, int index, ToolbarInput input) {
+    const Window* w = WindowOf(toolbar);
+    if (!w || w->proc != ToolbarProc) return;
+    const ToolbarState* s = OwnStateOf<ToolbarState>(toolbar);
+    POINT at{-1, -1};
+    if (index >= 0 && static_cast<std::size_t>(index) < s->buttons.size()) {
+        const RECT& r = s->buttons[static_cast<std::size_t>(index)].rect;
+        at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    const LPARAM point = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+    switch (input) {
+        case ToolbarInput::Enter: PostInput(toolbar, WM_MOUSEMOVE, 0, point); break;
+        case ToolbarInput::Press: PostInput(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, point); break;
+        case ToolbarInput::Release: PostInput(toolbar, WM_LBUTTONUP, 0, point); break;
+        case ToolbarInput::Leave: PostInput(toolbar, WM_MOUSELEAVE, 0, 0); break;
+    }
+}
+
 }  // namespace win32::core::user
 
 namespace win32 {

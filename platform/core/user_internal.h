@@ -91,6 +91,10 @@ struct ToolbarButtonView {
     IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
 };
 bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
+// The same input from a desktop whose own buttons take the pointer: it entered, pressed, released
+// or left the button at a position (index -1: no button), queued as the mouse input at its centre.
+enum class ToolbarInput { Enter, Press, Release, Leave };
+void PostToolbarInput(HWND toolbar, int index, ToolbarInput input);
 
 void Reset();
 
