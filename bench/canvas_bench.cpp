@@ -124,7 +124,6 @@ void Paint(benchmark::State& state, INT zoom, bool afterEdit) {
 
 void Tick(benchmark::State& state, INT zoom) {
     Program& p = TheProgram();
-    App.CheckBackground = getenv("NOCHECK") ? 0 : 1;
     App.ZoomMode = zoom;
     p.FullPaint();
     for (auto _ : state) p.Tick();

@@ -7,7 +7,7 @@
 
 namespace harness {
 
-// Writes a top-level window's framebuffer as an 8-bit RGB PNG (stored, not compressed); false
+// Writes a top-level window's framebuffer as a PNG (stored, not compressed); false
 // when the window has none or the file cannot be written.
 bool WriteWindowPng(win32::HWND window, const std::string& path);
 
