@@ -166,12 +166,15 @@ TEST_F(BitmapFilesTest, AFailedSaveShowsTheBoxAndLeavesTheOldFileByteForByte) {
     DispatchCommand(window, ID_IMAGE_INVERT);
     const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
     WriteFileBytes(PathInTemp("target.bmp"), old);
+    // Names with their extension: the save dialog gives any other name one.
+    ASSERT_EQ(symlink("/dev/full", PathInTemp("full.bmp").c_str()), 0);
+    ASSERT_EQ(mkdir(PathInTemp("folder.bmp").c_str(), 0700), 0);
     struct Case {
         const char* name;
         std::string path;
     } cases[] = {{"a folder that does not exist", PathInTemp("missing/out.bmp")},
-                 {"a full disk", "/dev/full"},
-                 {"a folder in the way", folder()}};
+                 {"a full disk", PathInTemp("full.bmp")},
+                 {"a folder in the way", PathInTemp("folder.bmp")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().ClearRecords();
