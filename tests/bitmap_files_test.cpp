@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
+#include <fstream>
 #include <cstring>
 
 #include "app/commands.h"
@@ -276,6 +279,58 @@ TEST_F(BitmapFilesTest, GreyscaleMarksTheImageSoClosingAsks) {
     backend().AnswerMessageBox(IDNO);
     SendMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(backend().MessageBoxes().size(), 1u);
+}
+
+// RLE8, 8192 x 16384 (the pixel limit), whose 64 bytes hold nothing but an end of bitmap.
+std::vector<std::uint8_t> HugeRleFile() {
+    return {'B', 'M', 64, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header
+            40, 0, 0, 0, 0, 0x20, 0, 0, 0, 0x40, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2, 0, 0, 0,
+            0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  // two colours
+            0x1E, 0x14, 0x0A, 0, 0x32, 0x64, 0xC8, 0, 0, 1};
+}
+
+// Under address-space limits around the sizes of one and two pixel stores, opening the file by
+// either command shows the image or the load failure box; nothing is thrown through the program.
+TEST_F(BitmapFilesTest, ATinyFileDeclaringAHugeImageOpensOrShowsTheLoadFailureWhateverMemoryIsLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+    WriteFileBytes(PathInTemp("huge.bmp"), HugeRleFile());
+    OpenSettingsRoot(kRecentRoot);
+    WriteSettingString("LastFile", "LastFile1", PathInTemp("huge.bmp").c_str());
+    HWND window = OpenSample();
+    rlimit previous{};
+    getrlimit(RLIMIT_AS, &previous);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const std::uint64_t inUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::uint64_t kMiB = 1 << 20, kStore = 512 * kMiB;
+    const std::uint64_t extras[] = {0, kStore / 2, kStore + 16 * kMiB, kStore + 64 * kMiB, 2 * kStore + 32 * kMiB};
+    for (WORD command : {ID_FILE_OPEN, ID_RECENT_FILE1})
+        for (std::uint64_t extra : extras) {
+            SCOPED_TRACE(std::to_string(command) + " with " + std::to_string(extra / kMiB) + " MiB to spare");
+            pid_t pid = fork();
+            if (pid == 0) {
+                try {
+                    rlimit limit{inUse + extra, previous.rlim_max};
+                    setrlimit(RLIMIT_AS, &limit);
+                    backend().ClearRecords();
+                    if (command == ID_FILE_OPEN) backend().AnswerFileDialog(PathInTemp("huge.bmp"));
+                    backend().AnswerMessageBox(IDOK);
+                    DispatchCommand(window, command);
+                    const auto& boxes = backend().MessageBoxes();
+                    bool opened = App.ImageWidth == 8192 && boxes.empty();
+                    bool refused = boxes.size() == 1 && boxes[0].text == "BMPファイル読みとりに失敗しました";
+                    _exit(opened || refused ? 0 : 1);
+                } catch (...) {
+                    _exit(2);
+                }
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "wrong outcome");
+        }
 }
 
 class RecentEntryTest : public BitmapFilesTest {
