@@ -16,6 +16,8 @@
 #include "imaging/color_rules.h"
 #include "storage/bitmap_files.h"
 #include "storage/settings_store.h"
+#include "resources/resource_ids.h"
+#include "tests/harness/bmp_bytes.h"
 #include "tests/harness/program.h"
 
 using namespace win32;
@@ -382,6 +384,29 @@ TEST_F(RecentEntryTest, APaletteFileLoadsInFullColourSoItCanBeEditedAndSaved) {
     SaveAs(window, PathInTemp("saved.bmp"));
     EXPECT_TRUE(backend().MessageBoxes().empty());
     EXPECT_EQ(App.Modified, 0);
+}
+
+// A 16-bit file of 5-6-5 fields, reopened from the list, is held and edited in those fields.
+TEST_F(RecentEntryTest, ASixteenBitFileKeepsItsOwnFieldsThroughEdits) {
+    // Green 33 of 63 (134 of 255) and 34 of 63 (138), with red and blue 0.
+    WriteFileBytes(PathInTemp("fields.bmp"),
+                   bmp_bytes::File(bmp_bytes::Cat({bmp_bytes::Info({.width = 2, .bitCount = 16, .compression = BI_BITFIELDS}),
+                                                   bmp_bytes::Dwords({0xF800, 0x07E0, 0x001F})}),
+                                   bmp_bytes::Words({33 << 5, 34 << 5})));
+    HWND window = StartWithRecent(PathInTemp("fields.bmp"));
+    DispatchCommand(window, ID_RECENT_FILE1);
+    ASSERT_EQ(HeldBitsPerPixel(), 16);
+    const std::vector<COLORREF> loaded = {RGB(0, 134, 0), RGB(0, 138, 0)};
+    ASSERT_EQ(ImageShown().pixels, loaded);
+
+    backend().OnDialog(IDD_COLORBALANCE, [&](HWND d) { backend().Click(d, IDCANCEL); });
+    DispatchCommand(window, ID_IMAGE_COLORBALANCE);
+    EXPECT_EQ(ImageShown().pixels, loaded) << "a cancelled colour balance changed pixels";
+    EXPECT_EQ(App.Modified, 0);
+
+    // Inverted, green 121 and 117 lie on the 6-bit levels 30 and 29; 5 bits would make them 123 and 115.
+    DispatchCommand(window, ID_IMAGE_INVERT);
+    EXPECT_EQ(ImageShown().pixels, (std::vector<COLORREF>{RGB(255, 121, 255), RGB(255, 117, 255)}));
 }
 
 }  // namespace

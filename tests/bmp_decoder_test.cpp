@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -653,6 +654,49 @@ TEST_F(LoadImageTest, PathLoadsInTheDisplayFormatOrAsADibSectionInTheFilesOwn) {
     ExpectBitmap(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), 32, rows);
     ExpectBitmap(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE),
                  8, rows);
+}
+
+// A 16-bit DIB section keeps every level of its file's own fields through writes: 5-6-5 keeps
+// green's sixth bit, where 5-5-5 would round it away.
+TEST_F(LoadImageTest, ASixteenBitDibSectionHoldsTheFieldsOfItsFilesMasks) {
+    struct Case {
+        const char* name;
+        std::uint32_t masks[3];
+        COLORREF written, held;
+    };
+    const Case cases[] = {
+        {"5-6-5", {0xF800, 0x07E0, 0x001F}, RGB(0, 130, 0), RGB(0, 130, 0)},
+        {"5-6-5", {0xF800, 0x07E0, 0x001F}, RGB(9, 3, 9), RGB(8, 0, 8)},
+        {"4-4-4", {0x0F00, 0x00F0, 0x000F}, RGB(0x1F, 0x20, 0xFF), RGB(0x11, 0x22, 0xFF)},
+        {"5-5-5", {0x7C00, 0x03E0, 0x001F}, RGB(0, 130, 0), RGB(0, 132, 0)},
+        {"9-5-2", {0xFF80, 0x007C, 0x0003}, RGB(1, 0x7F, 0xFF), RGB(1, 0x7B, 0xFF)},
+        {"no blue", {0xF800, 0x07E0, 0}, RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("sixteen.bmp");
+        bmp_bytes::WriteFile(path, File(Cat({Info({.width = 1, .bitCount = 16, .compression = BI_BITFIELDS}),
+                                              Dwords({c.masks[0], c.masks[1], c.masks[2]})}),
+                                         {0, 0, 0, 0}));
+        HANDLE bitmap = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+        ASSERT_NE(bitmap, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        EXPECT_EQ(SetPixel(dc, 0, 0, c.written), c.held);
+        EXPECT_EQ(GetPixel(dc, 0, 0), c.held);
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::uint32_t mask = c.masks[channel];
+            const std::uint32_t max = mask ? mask >> std::countr_zero(mask) : 0;
+            for (std::uint32_t v = 0; v <= max && max; ++v) {
+                const COLORREF level = ((v * 255 + max / 2) / max) << (8 * channel);
+                SetPixel(dc, 0, 0, level);
+                ASSERT_EQ(GetPixel(dc, 0, 0), level) << "channel " << channel << ", level " << v;
+            }
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
 }
 
 TEST_F(LoadImageTest, PathsThatHoldNoBitmapGiveNull) {

@@ -286,6 +286,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, Bitmap* out) {
     b.width = static_cast<int>(width);
     b.height = static_cast<int>(height);
     b.bitsPerPixel = static_cast<int>(h.bitCount);
+    if (h.bitCount == 16) b.masks = masks;
     Lut lut{};  // indices beyond a short palette read as black
     for (std::size_t i = 0; i < paletteSize; ++i) {
         const std::uint8_t* e = data + tableStart + i * entryBytes;
