@@ -515,9 +515,6 @@ TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
     const std::string texts[] = {
         "[K]\n" + tail,
         head,
-        head + tail + "\n",
-        head + "# end",
-        "# Lumatrove registry, format 1\r\n[K]\r\n# end\r\n",
         "# Lumatrove registry, format 1\n\"v\"=sz:\"x\"\n" + tail,
         head + "\"v\"=sz:\"x\n" + tail,
         head + "\"v\"=sz:\"\\q\"\n" + tail,
@@ -529,7 +526,6 @@ TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
         head + "\"v\"=hex(3):abc\n" + tail,
         head + "\"v\"=hex(03):ab\n" + tail,
         head + "\"v\"=hex(4294967296):ab\n" + tail,
-        head + "\"v\"=hex(3):ab \n" + tail,
         head + "\"v\"=text:\"ab\"\n" + tail,
         head + "v=sz:\"ab\"\n" + tail,
         head + "\"v\"=sz:\"a\"\n\"V\"=sz:\"b\"\n" + tail,
@@ -540,10 +536,70 @@ TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
         head + "[%G1]\n" + tail,
         head + "[" + std::string(reg::kMaxKeyLevelBytes + 1, 'x') + "]\n" + tail,
         head + "[" + deep + "]\n" + tail,
-        head + "# a comment\n" + tail,
         manyKeys + tail,
+        head + tail + "[L]\n",
+        head + tail + "\"v\"=sz:\"x\"\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF" + head + tail,
+        "# a comment\n" + head + tail,
+        head + "\"v\"=sz:\"x\" # a comment\n" + tail,
     };
     for (const std::string& text : texts) EXPECT_FALSE(reg::Parse(text).has_value()) << text.substr(0, 200);
+}
+
+TEST(RegistryFormat, EditsByHandThatChangeNoValueReadAsTheSameValues) {
+    const std::string canonical =
+        "# Lumatrove registry, format 1\n"
+        "\n"
+        "[Software\\Lumatrove\\setting\\LastFile]\n"
+        "\"LastFile1\"=sz:\"/home/me/a b.bmp \"\n"
+        "\n"
+        "[Software\\Ondrel7Software\\Lumatrove\\Settings]\n"
+        "\"blob\"=hex(3):00ff\n"
+        "\"TimerSpeed\"=dword:00000064\n"
+        "# end\n";
+    auto crlf = [](const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? "\r\n" : std::string(1, c);
+        return out;
+    };
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::optional<reg::Hive> expected = reg::Parse(canonical);
+    ASSERT_TRUE(expected.has_value());
+    const struct {
+        const char* what;
+        std::string text;
+    } edits[] = {
+        {"Windows line ends", crlf(canonical)},
+        {"a byte-order mark", "\xEF\xBB\xBF" + canonical},
+        {"no newline at the end", canonical.substr(0, canonical.size() - 1)},
+        {"Windows line ends and none at the end", crlf(canonical).substr(0, crlf(canonical).size() - 2)},
+        {"blank lines everywhere", replace(replace(canonical, "\n[", "\n\n \t\n["), "# end\n", "\n# end\n\n\n")},
+        {"comment lines", replace(replace(canonical, "\"blob", "# the timer\n#\n\"blob"), "# end\n", "# end\n# kept\n")},
+        {"white space at line ends", replace(replace(replace(canonical, "format 1\n", "format 1  \n"), "00ff\n", "00ff\t\n"),
+                                             "# end\n", "# end \n")},
+        {"everything at once", "\xEF\xBB\xBF" + crlf(replace(canonical, "Settings]\n", "Settings] \n# speed\n\n"))},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::optional<reg::Hive> read = reg::Parse(edit.text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_TRUE(*read == *expected);
+    }
+}
+
+TEST_F(Registry, AHandEditedFileKeepsItsValuesAndIsRewrittenInPlaceByAWrite) {
+    fs::create_directories(Folder());
+    Spit(File(), "\xEF\xBB\xBF# Lumatrove registry, format 1\r\n\r\n# my settings\r\n[Software\\Keep]  \r\n"
+                 "\"v\"=sz:\"old\"\r\n# end");
+    HKEY key = Key("Software\\Keep");
+    EXPECT_EQ(Get(key, "v"), (Stored{REG_SZ, "old"}));
+    ASSERT_EQ(Set(key, "w", REG_SZ, "new"), ERROR_SUCCESS);
+    Restart();
+    EXPECT_EQ(Get(Key("Software\\Keep"), "v"), (Stored{REG_SZ, "old"}));
+    EXPECT_EQ(Get(Key("Software\\Keep"), "w"), (Stored{REG_SZ, "new"}));
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"registry.reg", "registry.reg.lock"})) << "moved aside as damaged";
 }
 
 }  // namespace
