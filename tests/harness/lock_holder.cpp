@@ -7,7 +7,19 @@
 
 namespace harness {
 
-LockHolder::LockHolder(const std::string& path) {
+namespace {
+
+bool Lock(int fd, LockHolder::Kind kind) {
+    if (kind == LockHolder::Kind::WholeFile) return flock(fd, LOCK_EX) == 0;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLKW, &whole) == 0;
+}
+
+}  // namespace
+
+LockHolder::LockHolder(const std::string& path, Kind kind) {
     int ready[2], release[2];
     if (pipe(ready) != 0) return;
     if (pipe(release) != 0) {
@@ -20,7 +32,7 @@ LockHolder::LockHolder(const std::string& path) {
         close(ready[0]);
         close(release[1]);
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        char done = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        char done = fd >= 0 && Lock(fd, kind) ? 1 : 0;
         if (write(ready[1], &done, 1) != 1) _exit(1);
         char ignored;
         while (read(release[0], &ignored, 1) > 0) {

@@ -9,8 +9,10 @@ namespace harness {
 
 class LockHolder {
 public:
-    // Returns once the other process holds the lock (flock, on the file created if missing).
-    explicit LockHolder(const std::string& path);
+    // flock, as the settings store locks; a byte-range lock, as LockFileEx does.
+    enum class Kind { WholeFile, Range };
+    // Returns once the other process holds the lock, on the file created if missing.
+    explicit LockHolder(const std::string& path, Kind kind = Kind::WholeFile);
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
     ~LockHolder() { Release(); }
