@@ -399,21 +399,13 @@ TEST_F(BitmapFilesTest, GreyscaleMarksTheImageSoClosingAsks) {
     EXPECT_EQ(backend().MessageBoxes().size(), 1u);
 }
 
-// RLE8, 8192 x 16384 (the pixel limit), whose 64 bytes hold nothing but an end of bitmap.
-std::vector<std::uint8_t> HugeRleFile() {
-    return {'B', 'M', 64, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header
-            40, 0, 0, 0, 0, 0x20, 0, 0, 0, 0x40, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2, 0, 0, 0,
-            0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  // two colours
-            0x1E, 0x14, 0x0A, 0, 0x32, 0x64, 0xC8, 0, 0, 1};
-}
-
 // Under address-space limits around the sizes of one and two pixel stores, opening the file by
 // either command shows the image or the load failure box; nothing is thrown through the program.
 TEST_F(BitmapFilesTest, ATinyFileDeclaringAHugeImageOpensOrShowsTheLoadFailureWhateverMemoryIsLeft) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
 #endif
-    WriteFileBytes(PathInTemp("huge.bmp"), HugeRleFile());
+    WriteFileBytes(PathInTemp("huge.bmp"), bmp_bytes::LargestImageInRle());
     OpenSettingsRoot(kRecentRoot);
     WriteSettingString("LastFile", "LastFile1", PathInTemp("huge.bmp").c_str());
     HWND window = OpenSample();
