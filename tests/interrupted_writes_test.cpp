@@ -30,7 +30,7 @@ protected:
         std::filesystem::remove_all(folder_);
     }
     void Check(harness::Writer writer) {
-        harness::KillLoopFigures figures = harness::RunKillLoop(writer, folder_, kKills, 20261220);
+        harness::KillLoopFigures figures = harness::RunKillLoop(writer, folder_, kKills, 20261220, 64 * 1024);
         EXPECT_EQ(figures.killsTried, kKills);
         EXPECT_EQ(figures.tornTargets, 0);
         EXPECT_LE(figures.mostLeftovers, 1u) << "leftovers pile up";

@@ -1,5 +1,5 @@
-// The robustness figures at full length: saves and settings writes killed at random moments
-// (hundreds of kills each), and the peak memory of opening a tiny file that declares the largest
+// The robustness figures at full length: saves and settings writes of about 1 MB killed at random
+// moments (hundreds of kills each), and the peak memory of opening a tiny file that declares the largest
 // image. `make robustness`; the tests run the same loops with a few kills.
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -38,24 +38,25 @@ long PeakOfLoading(const std::string& path) {
 
 int main(int argc, char** argv) {
     const int kills = argc > 1 ? std::atoi(argv[1]) : 300;
-    int failures = 0;
-    for (auto [writer, name] : {std::pair{harness::Writer::ImageSave, "image saves"},
-                                std::pair{harness::Writer::SettingsWrite, "settings writes"}}) {
-        const std::string folder = NewFolder();
-        harness::KillLoopFigures f = harness::RunKillLoop(writer, folder, kills, 1);
-        std::printf("%-16s kills tried %d, torn targets %d, leftovers after a kill at most %zu, after the last write %zu\n",
-                    name, f.killsTried, f.tornTargets, f.mostLeftovers, f.leftoversAtEnd);
-        failures += f.tornTargets != 0 || f.mostLeftovers > 1 || f.leftoversAtEnd != 0;
-        std::filesystem::remove_all(folder);
-    }
-    const std::string folder = NewFolder();
-    const std::string huge = folder + "/huge.bmp", small = folder + "/small.bmp";
+    // First, while this process is small: a child starts with what its parent holds.
+    const std::string scratch = NewFolder();
+    const std::string huge = scratch + "/huge.bmp", small = scratch + "/small.bmp";
     bmp_bytes::WriteFile(huge, bmp_bytes::LargestImageInRle());
     bmp_bytes::WriteFile(small, bmp_bytes::File(bmp_bytes::Info({}), {0, 0, 0, 0}));
     const long baseline = PeakOfLoading(small), peak = PeakOfLoading(huge);
     std::printf("peak memory      opening a 1 x 1 file %ld KiB; the %zu-byte file of 8192 x 16384 %ld KiB "
                 "(the pixel store alone is %d KiB)\n",
                 baseline, bmp_bytes::LargestImageInRle().size(), peak, 8192 * 16384 * 4 / 1024);
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(scratch);
+    int failures = 0;
+    for (auto [writer, name] : {std::pair{harness::Writer::ImageSave, "image saves"},
+                                std::pair{harness::Writer::SettingsWrite, "settings writes"}}) {
+        const std::string folder = NewFolder();
+        harness::KillLoopFigures f = harness::RunKillLoop(writer, folder, kills, 1, std::size_t{1} << 20);
+        std::printf("%-16s kills tried %d, torn targets %d, leftovers after a kill at most %zu, after the last write %zu\n",
+                    name, f.killsTried, f.tornTargets, f.mostLeftovers, f.leftoversAtEnd);
+        failures += f.tornTargets != 0 || f.mostLeftovers > 1 || f.leftoversAtEnd != 0;
+        std::filesystem::remove_all(folder);
+    }
     return failures == 0 && peak > 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -28,9 +29,7 @@ namespace harness {
 
 namespace {
 
-constexpr int kSide = 512;  // 32 bits per pixel: a file of 1 MB and 54 bytes
 constexpr const char* kKey = "Software\\Loop";
-constexpr std::size_t kSettingBytes = 1 << 19;  // escaped as \xHH where needed, about 1 MB of text
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,14 +53,15 @@ struct Subject {
     std::string target;
 };
 
-Subject ImageSubject(const std::string& folder) {
+Subject ImageSubject(const std::string& folder, std::size_t bytes) {
+    const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(bytes) / 4)));
     auto bitmaps = std::make_shared<std::vector<HBITMAP>>();
     for (COLORREF tint : {0x102030u, 0x605040u}) {
-        HBITMAP bitmap = CreateBitmap(kSide, kSide, 1, 32, nullptr);
+        HBITMAP bitmap = CreateBitmap(side, side, 1, 32, nullptr);
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ start = SelectObject(dc, bitmap);
-        for (int x = 0; x < kSide; ++x)
-            for (int y = 0; y < kSide; ++y) SetPixel(dc, x, y, tint ^ static_cast<COLORREF>(x * 7 + y * 3));
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y) SetPixel(dc, x, y, tint ^ static_cast<COLORREF>(x * 7 + y * 3));
         SelectObject(dc, start);
         DeleteDC(dc);
         bitmaps->push_back(bitmap);
@@ -82,11 +82,12 @@ Subject ImageSubject(const std::string& folder) {
     return s;
 }
 
-Subject SettingsSubject(const std::string& folder) {
+Subject SettingsSubject(const std::string& folder, std::size_t bytes) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     core::registry::Reset();
     auto texts = std::make_shared<std::vector<std::string>>();
-    for (char fill : {'a', '\x01'}) texts->push_back(std::string(kSettingBytes, fill));
+    // Stored as they are and as \x01 escapes: stores of about bytes and four times as many.
+    for (char fill : {'a', '\x01'}) texts->push_back(std::string(bytes, fill));
     Subject s;
     s.target = folder + "/lumatrove/registry.reg";
     s.write = [texts](int n) {
@@ -112,8 +113,8 @@ Subject SettingsSubject(const std::string& folder) {
 
 }  // namespace
 
-KillLoopFigures RunKillLoop(Writer writer, const std::string& folder, int kills, unsigned seed) {
-    Subject s = writer == Writer::ImageSave ? ImageSubject(folder) : SettingsSubject(folder);
+KillLoopFigures RunKillLoop(Writer writer, const std::string& folder, int kills, unsigned seed, std::size_t bytes) {
+    Subject s = writer == Writer::ImageSave ? ImageSubject(folder, bytes) : SettingsSubject(folder, bytes);
     const std::string leftoverFolder = s.target.substr(0, s.target.rfind('/'));
     // Kills land anywhere in about three writes, so every moment of one is hit.
     auto started = std::chrono::steady_clock::now();

@@ -10,8 +10,8 @@
 namespace harness {
 
 enum class Writer {
-    ImageSave,      // SaveBitmapFile of a 1 MB image, replacing its file
-    SettingsWrite,  // RegSetValueExA of a value that makes the store about 1 MB
+    ImageSave,      // SaveBitmapFile of a 32-bit image, replacing its file
+    SettingsWrite,  // RegSetValueExA of a value of text
 };
 
 struct KillLoopFigures {
@@ -22,7 +22,7 @@ struct KillLoopFigures {
 };
 
 // Runs the loop in folder (which must exist and be empty), with the settings store there for
-// SettingsWrite. Meant for a process with no windows: it forks.
-KillLoopFigures RunKillLoop(Writer writer, const std::string& folder, int kills, unsigned seed);
+// SettingsWrite, on contents of about `bytes` bytes. Meant for a process with no windows: it forks.
+KillLoopFigures RunKillLoop(Writer writer, const std::string& folder, int kills, unsigned seed, std::size_t bytes);
 
 }  // namespace harness
