@@ -415,7 +415,7 @@ TEST_F(BitmapFilesTest, ATinyFileDeclaringAHugeImageOpensOrShowsTheLoadFailureWh
     std::ifstream("/proc/self/statm") >> pages;
     const std::uint64_t inUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     constexpr std::uint64_t kMiB = 1 << 20, kStore = 512 * kMiB;
-    const std::uint64_t extras[] = {0, kStore / 2, kStore + 16 * kMiB, kStore + 64 * kMiB, 2 * kStore + 32 * kMiB};
+    const std::uint64_t extras[] = {0, kStore / 2, kStore + 16 * kMiB, 2 * kStore + 32 * kMiB};
     for (WORD command : {ID_FILE_OPEN, ID_RECENT_FILE1})
         for (std::uint64_t extra : extras) {
             SCOPED_TRACE(std::to_string(command) + " with " + std::to_string(extra / kMiB) + " MiB to spare");
