@@ -44,12 +44,11 @@ struct Sel {
     INT startX, startY, endX, endY;
 };
 
-class CanvasTest : public ProgramTest {
+class CanvasTest : public QuietProgramTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        QuietProgramTest::SetUp();
         instance_ = WithCheckerTile(instance_);
-        App.SplashShown = 1;
     }
     void Start() {
         window_ = StartWindow();
