@@ -379,7 +379,7 @@ CachedBlock* RowsOf(Bitmap& src, Offset srcX, Offset srcY, Offset columns, Offse
 
 }  // namespace
 
-void ForgetStretches() {
+void ForgetKeptBlocks() {
     BlockCache& cache = Blocks();
     for (CachedBlock& c : cache.slots) c = CachedBlock{};
     cache.scratch = Bitmap{};
@@ -468,6 +468,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
             c->block.height = columns.height;
             c->block.pixels.resize(columns.pixels.size());
             CopyPixels(BlockAt(c->block, 0, 0), BlockAt(columns, 0, 0), columns.width, columns.height, nullptr);
+            if (columns.pixels.size() > kMaxKeptPixels) columns = Bitmap{};
         }
         c->firstColumn = cols.first;
         c->firstRow = rows.first;

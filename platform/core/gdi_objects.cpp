@@ -201,7 +201,7 @@ void Reset() {
     std::fill(std::begin(s.stockBrushes), std::end(s.stockBrushes), 0);
     s.defaultBitmapOwner.clear();
     ResetFastPaths();
-    ForgetStretches();
+    ForgetKeptBlocks();
 }
 
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
