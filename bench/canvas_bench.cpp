@@ -18,7 +18,6 @@
 #include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "resources/resource_script.h"
-#include "tests/harness/checker_tile.h"
 #include "view/canvas.h"
 
 using namespace win32;
@@ -37,7 +36,7 @@ public:
         if (mkdtemp(folder.data())) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         core::SetBackend(&backend_);
         App = AppState{};
-        App.Instance = harness::WithCheckerTile(CreateModuleInstance(&kResourceScript));
+        App.Instance = CreateModuleInstance(&kResourceScript);
         App.SplashShown = 1;
         RegisterMainWindowClass(App.Instance);
         window = CreateMainWindow(App.Instance);

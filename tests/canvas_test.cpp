@@ -9,7 +9,6 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/user_internal.h"
 #include "resources/resource_ids.h"
-#include "tests/harness/checker_tile.h"
 #include "tests/harness/png_file.h"
 #include "tests/harness/program.h"
 #include "view/canvas.h"
@@ -46,10 +45,6 @@ struct Sel {
 
 class CanvasTest : public QuietProgramTest {
 protected:
-    void SetUp() override {
-        QuietProgramTest::SetUp();
-        instance_ = WithCheckerTile(instance_);
-    }
     void Start() {
         window_ = StartWindow();
         PumpUntilIdle();
