@@ -548,7 +548,7 @@ TEST(BmpDecoder, MalformedFilesFailAndLeaveTheTargetAsItWas) {
         b.pixels = {kA};
         EXPECT_FALSE(DecodeBmp(copy.data(), copy.size(), &b));
         EXPECT_EQ(b.width, 7);
-        EXPECT_EQ(b.pixels, std::vector<std::uint32_t>{kA});
+        EXPECT_EQ(b.pixels, core::PixelBuffer{kA});
     }
 }
 
