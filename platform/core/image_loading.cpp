@@ -1,4 +1,4 @@
-// LoadImageA and LoadBitmapA for bitmaps: BMP files read whole from a path or taken from a
+// LoadImageA and LoadBitmapA for bitmaps: BMP files streamed from a path or taken from a
 // module's resources, decoded by the platform's bitmap loader and registered with the GDI.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,14 +23,36 @@ namespace {
 // image, a log) would make us read into memory.
 constexpr off_t kMaxFileBytes = off_t{1} << 30;
 
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
+// A regular file read a band at a time through one buffer that every load reuses (the core runs
+// on one thread); only a longer read, a compressed stream, gets memory of its own.
+class FileSource final : public core::BmpSource {
+public:
+    FileSource(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    std::size_t Size() const override { return size_; }
+    const std::uint8_t* Read(std::size_t offset, std::size_t count) override {
+        alignas(64) static std::uint8_t band[core::kBmpBandBytes];
+        std::uint8_t* into = band;
+        if (count > sizeof band) {
+            whole_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+            into = whole_.get();
+        }
+        for (std::size_t got = 0; got < count;) {
+            const ssize_t n = pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return nullptr;  // a read error, or the file shrank since it was measured
+            got += static_cast<std::size_t>(n);
+        }
+        return into;
+    }
+
+private:
+    int fd_;
+    std::size_t size_;
+    std::unique_ptr<std::uint8_t[]> whole_;
 };
 
-// The whole content of a regular file. Opening never blocks (a fifo without a writer) and
-// anything but a regular file is refused.
-bool ReadWholeFile(const char* path, FileBytes* out) {
+// Opening never blocks (a fifo without a writer) and anything but a regular file is refused.
+bool DecodeBmpFile(const char* path, core::Bitmap* out) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct Closer {
@@ -39,24 +61,12 @@ bool ReadWholeFile(const char* path, FileBytes* out) {
     } closer{fd};
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return false;
-    const auto wanted = static_cast<std::size_t>(st.st_size);
-    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = read(fd, data.get() + got, wanted - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;  // the file shrank while we read it
-        got += static_cast<std::size_t>(n);
-    }
-    out->data = std::move(data);
-    out->size = got;
-    return true;
+    FileSource source(fd, static_cast<std::size_t>(st.st_size));
+    return core::DecodeBmp(source, out);
 }
 
-HANDLE BitmapFromBytes(const std::uint8_t* data, std::size_t size, int cx, int cy, UINT flags) {
-    auto bitmap = std::make_unique<core::Bitmap>();
-    if (!core::DecodeBmp(data, size, bitmap.get())) return nullptr;
+// The decoded bitmap as the flags ask for it.
+HANDLE AddLoadedBitmap(std::unique_ptr<core::Bitmap> bitmap, int cx, int cy, UINT flags) {
     // Bitmaps are loaded at their own size; stretching on load is not offered.
     if ((cx != 0 && cx != bitmap->width) || (cy != 0 && cy != bitmap->height)) return nullptr;
     if (flags & LR_CREATEDIBSECTION) {
@@ -74,13 +84,14 @@ HANDLE BitmapFromBytes(const std::uint8_t* data, std::size_t size, int cx, int c
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
     if (type != IMAGE_BITMAP || !name) return nullptr;
     try {
+        auto bitmap = std::make_unique<core::Bitmap>();
         if (flags & LR_LOADFROMFILE) {
-            FileBytes file;
-            if (IS_INTRESOURCE(name) || !ReadWholeFile(name, &file)) return nullptr;
-            return BitmapFromBytes(file.data.get(), file.size, cx, cy, flags);
+            if (IS_INTRESOURCE(name) || !DecodeBmpFile(name, bitmap.get())) return nullptr;
+        } else {
+            const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
+            if (!resource || !core::DecodeBmp(resource->data, resource->size, bitmap.get())) return nullptr;
         }
-        const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
-        return resource ? BitmapFromBytes(resource->data, resource->size, cx, cy, flags) : nullptr;
+        return AddLoadedBitmap(std::move(bitmap), cx, cy, flags);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
