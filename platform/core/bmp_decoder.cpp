@@ -284,7 +284,8 @@ bool ExpandRle(const std::uint8_t* p, const std::uint8_t* end, bool fourBit, int
     }
 }
 
-// Every header field, mask and palette entry the decoder reads lies in the file's first bytes.
+// Every header field, mask and palette entry the decoder reads lies in the file's first bytes:
+// the largest (V5) header, masks and a full colour table.
 constexpr std::size_t kHeadBytes = kFileHeaderSize + 124 + kMaskBytes + 256 * 4;
 
 class MemorySource final : public BmpSource {
