@@ -1,10 +1,6 @@
-// LoadImageA and LoadBitmapA for bitmaps: BMP files streamed from a path or taken from a
-// module's resources, decoded by the platform's bitmap loader and registered with the GDI.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// LoadImageA and LoadBitmapA: icon resources are the cursor subsystem's; BMP files are streamed
+// from a path or taken from a module's resources, decoded by the platform's bitmap loader and
+// registered with the GDI.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -12,8 +8,10 @@
 
 #include "platform/core/bitmap.h"
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/file_bytes.h"
 #include "platform/core/gdi_internal.h"
 #include "platform/core/module.h"
+#include "platform/core/user_internal.h"
 #include "platform/win32.h"
 
 namespace win32 {
@@ -21,14 +19,14 @@ namespace {
 
 // Far above the largest file the pixel limit lets through, far below what a stray path (a disk
 // image, a log) would make us read into memory.
-constexpr off_t kMaxFileBytes = off_t{1} << 30;
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
-// A regular file read a band at a time through one buffer that every load reuses (the core runs
-// on one thread); only a longer read, a compressed stream, gets memory of its own.
+// A file read a band at a time through one buffer that every load reuses (the core runs on one
+// thread); only a longer read, a compressed stream, gets memory of its own.
 class FileSource final : public core::BmpSource {
 public:
-    FileSource(int fd, std::size_t size) : fd_(fd), size_(size) {}
-    std::size_t Size() const override { return size_; }
+    explicit FileSource(core::RegularFile& file) : file_(file) {}
+    std::size_t Size() const override { return file_.size(); }
     const std::uint8_t* Read(std::size_t offset, std::size_t count) override {
         alignas(64) static std::uint8_t band[core::kBmpBandBytes];
         std::uint8_t* into = band;
@@ -36,32 +34,19 @@ public:
             whole_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
             into = whole_.get();
         }
-        for (std::size_t got = 0; got < count;) {
-            const ssize_t n = pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return nullptr;  // a read error, or the file shrank since it was measured
-            got += static_cast<std::size_t>(n);
-        }
-        return into;
+        std::size_t got = 0;
+        return file_.Read(offset, count, into, &got) && got == count ? into : nullptr;
     }
 
 private:
-    int fd_;
-    std::size_t size_;
+    core::RegularFile& file_;
     std::unique_ptr<std::uint8_t[]> whole_;
 };
 
-// Opening never blocks (a fifo without a writer) and anything but a regular file is refused.
 bool DecodeBmpFile(const char* path, core::Bitmap* out) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return false;
-    FileSource source(fd, static_cast<std::size_t>(st.st_size));
+    core::RegularFile file;
+    if (!file.Open(path, kMaxFileBytes)) return false;
+    FileSource source(file);
     return core::DecodeBmp(source, out);
 }
 
@@ -82,6 +67,7 @@ HANDLE AddLoadedBitmap(std::unique_ptr<core::Bitmap> bitmap, int cx, int cy, UIN
 }  // namespace
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+    if (type == IMAGE_ICON && !(flags & LR_LOADFROMFILE)) return core::user::LoadIconResource(instance, name, cx, cy);
     if (type != IMAGE_BITMAP || !name) return nullptr;
     try {
         auto bitmap = std::make_unique<core::Bitmap>();
