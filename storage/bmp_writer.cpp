@@ -61,6 +61,7 @@ INT WriteBitmapFile(HANDLE file, HDC surface, HBITMAP bitmap, const BITMAP& reco
     return height > 0 && done == height ? 1 : 0;
 }
 
+
 // Opens the file that receives the bytes. An existing regular file is replaced only at the end:
 // the bytes go to a temporary file beside its real path, which takes its place once complete, so
 // a failed save leaves the old file byte for byte. Where no such file can be made (a read-only
