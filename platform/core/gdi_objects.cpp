@@ -40,7 +40,8 @@ bool FitsLimits(std::int64_t width, std::int64_t height) {
            width * height <= kMaxBitmapPixels;
 }
 
-// A black bitmap, with the palette and kind of `like` where one is given; null when memory is short.
+// A black bitmap, with the palette, masks and kind of `like` where one is given; null when memory
+// is short.
 std::unique_ptr<Bitmap> NewBitmap(int width, int height, int bitsPerPixel, const Bitmap* like = nullptr) {
     try {
         auto bitmap = std::make_unique<Bitmap>();
@@ -50,6 +51,7 @@ std::unique_ptr<Bitmap> NewBitmap(int width, int height, int bitsPerPixel, const
         if (like) {
             bitmap->dibSection = like->dibSection;
             bitmap->palette = like->palette;
+            bitmap->masks = like->masks;
         } else {
             SetDefaultPalette(*bitmap);
         }
