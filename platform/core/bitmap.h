@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/pixel_buffer.h"
 #include "platform/win32.h"
 
 namespace win32::core {
@@ -23,7 +24,7 @@ struct Bitmap {
     std::vector<COLORREF> palette;  // for 1, 4 and 8 bits per pixel
     // Column-major: pixel (x, y) is pixels[x * height + y]. The operations visit columns, so this
     // keeps them sequential in memory. Every value is already a colour of the bitmap's format.
-    std::vector<std::uint32_t> pixels;
+    PixelBuffer pixels;
     int selectedCount = 0;  // device contexts that hold it
 
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(x) * height + y]; }
