@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/pixel_buffer.h"
 #include "platform/win32.h"
 
 namespace win32::core {
@@ -29,8 +30,8 @@ struct Bitmap {
     bool writtenInline = false;
     std::uint64_t version = 0;
     std::vector<COLORREF> palette;  // for 1, 4 and 8 bits per pixel
-    // Every value is already a colour of the bitmap's format.
-    std::vector<std::uint32_t> pixels;
+    // Laid out as `layout` says. Every value is already a colour of the bitmap's format.
+    PixelBuffer pixels;
     int selectedCount = 0;  // device contexts that hold it
 
     // Distances in the store between horizontal and vertical neighbours.

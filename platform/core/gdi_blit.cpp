@@ -194,7 +194,7 @@ void ReadAsColumns(Bitmap& src, const AxisMap& cols, const AxisMap& rows, Column
     Bitmap& copy = out->copy;
     copy.width = static_cast<int>(cols.src.back().end - out->x0);
     copy.height = static_cast<int>(rows.src.back().end - out->y0);
-    copy.pixels.resize(static_cast<std::size_t>(copy.width) * copy.height);
+    copy.pixels.AllocateForOverwrite(static_cast<std::size_t>(copy.width) * copy.height);
     CopyPixels(BlockAt(copy, 0, 0), BlockAt(src, out->x0, out->y0), copy.width, copy.height, nullptr);
     out->bitmap = &copy;
 }
@@ -206,7 +206,7 @@ void Stretch(Bitmap& block, const ColumnSource& source, const AxisMap& cols, con
     std::size_t count = rows.src.size();
     block.width = static_cast<int>(cols.src.size());
     block.height = static_cast<int>(count);
-    block.pixels.resize(cols.src.size() * count);
+    block.pixels.AllocateForOverwrite(cols.src.size() * count);
     bool singleRows = std::all_of(rows.src.begin(), rows.src.end(), OnePixel);
     std::vector<std::int32_t> from(count), to(count);  // rows within a source column
     for (std::size_t j = 0; j < count; ++j) {
@@ -251,7 +251,7 @@ void Halve(Bitmap& block, const ColumnSource& source, const AxisMap& cols, const
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     block.width = static_cast<int>(n);
     block.height = static_cast<int>(m);
-    block.pixels.resize(static_cast<std::size_t>(n * m));
+    block.pixels.AllocateForOverwrite(static_cast<std::size_t>(n * m));
     Block out = BlockAt(block, 0, 0);
     Offset x0 = cols.src.front().begin - source.x0, y0 = rows.src.front().begin - source.y0;
     auto topLeft = [&](Offset i, Offset j) { return src.pixels.data() + (x0 + 2 * i) * src.height + y0 + 2 * j; };
@@ -371,7 +371,7 @@ CachedBlock* RowsOf(Bitmap& src, Offset srcX, Offset srcY, Offset columns, Offse
     }
     c->block.width = static_cast<int>(columns);
     c->block.height = static_cast<int>(rows);
-    c->block.pixels.resize(static_cast<std::size_t>(columns * rows));
+    c->block.pixels.AllocateForOverwrite(static_cast<std::size_t>(columns * rows));
     CopyPixels(BlockAt(c->block, 0, 0), BlockAt(src, srcX, srcY), columns, rows, nullptr);
     c->built = true;
     return c;
@@ -466,7 +466,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
         if (viaColumns) {
             c->block.width = columns.width;
             c->block.height = columns.height;
-            c->block.pixels.resize(columns.pixels.size());
+            c->block.pixels.AllocateForOverwrite(columns.pixels.size());
             CopyPixels(BlockAt(c->block, 0, 0), BlockAt(columns, 0, 0), columns.width, columns.height, nullptr);
             if (columns.pixels.size() > kMaxKeptPixels) columns = Bitmap{};
         }

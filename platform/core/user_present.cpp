@@ -101,7 +101,7 @@ void PresentChanges(HWND hwnd, const RECT& area) {
     if (shown.width != frame->width || shown.height != frame->height) {
         shown.width = frame->width;
         shown.height = frame->height;
-        shown.pixels = frame->pixels;
+        shown.pixels.assign(frame->pixels.begin(), frame->pixels.end());
         update.bounds = RECT{0, 0, frame->width, frame->height};
         update.changed = {update.bounds};
     } else {
