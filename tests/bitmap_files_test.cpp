@@ -36,7 +36,7 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
 
-class BitmapFilesTest : public ProgramTest {
+class BitmapFilesTest : public QuietProgramTest {
 protected:
     TestImage Sample() {
         return {3, 2, {PackColor(0x56, 0x34, 0x12), PackColor(0, 0, 0), PackColor(255, 255, 255),
