@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "platform/core/gdi_state.h"
 
 namespace win32::core::gdi {
@@ -52,31 +54,82 @@ void Transpose4(V4 r[4]) {
     r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// Pixel i of line j of an N x N block written out = pixel j of line i of the block read in.
+[[gnu::always_inline]] inline void TransposeBlock4(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
+                                                   std::ptrdiff_t inLine) {
+    V4 r[4];
+    for (int k = 0; k < 4; ++k) r[k] = Load4(in + k * inLine);
+    Transpose4(r);
+    for (int k = 0; k < 4; ++k) Store4(out + k * outLine, r[k]);
+}
+
+[[gnu::target("avx2")]] inline __m256i Load8(const std::uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2")]] inline void Store8(std::uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Eight lines in the three interleaving steps that AVX2 does within and across its two halves.
+[[gnu::target("avx2")]] inline void TransposeBlock8(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
+                                                    std::ptrdiff_t inLine) {
+    __m256i r0 = Load8(in), r1 = Load8(in + inLine), r2 = Load8(in + 2 * inLine), r3 = Load8(in + 3 * inLine),
+            r4 = Load8(in + 4 * inLine), r5 = Load8(in + 5 * inLine), r6 = Load8(in + 6 * inLine),
+            r7 = Load8(in + 7 * inLine);
+    __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
+    __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
+    __m256i t4 = _mm256_unpacklo_epi32(r4, r5), t5 = _mm256_unpackhi_epi32(r4, r5);
+    __m256i t6 = _mm256_unpacklo_epi32(r6, r7), t7 = _mm256_unpackhi_epi32(r6, r7);
+    __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+    __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+    __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+    __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+    Store8(out, _mm256_permute2x128_si256(u0, u4, 0x20));
+    Store8(out + outLine, _mm256_permute2x128_si256(u1, u5, 0x20));
+    Store8(out + 2 * outLine, _mm256_permute2x128_si256(u2, u6, 0x20));
+    Store8(out + 3 * outLine, _mm256_permute2x128_si256(u3, u7, 0x20));
+    Store8(out + 4 * outLine, _mm256_permute2x128_si256(u0, u4, 0x31));
+    Store8(out + 5 * outLine, _mm256_permute2x128_si256(u1, u5, 0x31));
+    Store8(out + 6 * outLine, _mm256_permute2x128_si256(u2, u6, 0x31));
+    Store8(out + 7 * outLine, _mm256_permute2x128_si256(u3, u7, 0x31));
+}
+
 // out line j, pixel i = in line i, pixel j, for n lines of m pixels: a store of columns into one
-// of rows or back. Tiles of 16 x 16 keep both sides' lines in the cache; 4 x 4 steps in registers.
-void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
-               Offset m) {
-    constexpr Offset kTile = 16;
+// of rows or back. Tiles keep both sides' lines in the cache and their pages in the TLB; blocks of
+// N x N pixels turn in registers.
+template <int N, void Block(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t)>
+[[gnu::always_inline]] inline void TransposeTiles(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
+                                                  std::ptrdiff_t inLine, Offset n, Offset m) {
+    constexpr Offset kTile = 32;
     for (Offset i0 = 0; i0 < n; i0 += kTile) {
         Offset i1 = std::min(n, i0 + kTile);
         for (Offset j0 = 0; j0 < m; j0 += kTile) {
             Offset j1 = std::min(m, j0 + kTile);
             Offset i = i0;
-            for (; i + 4 <= i1; i += 4) {
+            for (; i + N <= i1; i += N) {
                 Offset j = j0;
-                for (; j + 4 <= j1; j += 4) {
-                    V4 r[4] = {Load4(in + i * inLine + j), Load4(in + (i + 1) * inLine + j),
-                               Load4(in + (i + 2) * inLine + j), Load4(in + (i + 3) * inLine + j)};
-                    Transpose4(r);
-                    for (int k = 0; k < 4; ++k) Store4(out + (j + k) * outLine + i, r[k]);
-                }
+                for (; j + N <= j1; j += N) Block(out + j * outLine + i, outLine, in + i * inLine + j, inLine);
                 for (; j < j1; ++j)
-                    for (Offset k = i; k < i + 4; ++k) out[j * outLine + k] = in[k * inLine + j];
+                    for (Offset k = i; k < i + N; ++k) out[j * outLine + k] = in[k * inLine + j];
             }
             for (; i < i1; ++i)
                 for (Offset j = j0; j < j1; ++j) out[j * outLine + i] = in[i * inLine + j];
         }
     }
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void TransposeAvx2(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
+                                          std::ptrdiff_t inLine, Offset n, Offset m) {
+    TransposeTiles<8, TransposeBlock8>(out, outLine, in, inLine, n, m);
+}
+
+void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
+               Offset m) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        TransposeAvx2(out, outLine, in, inLine, n, m);
+    else
+        TransposeTiles<4, TransposeBlock4>(out, outLine, in, inLine, n, m);
 }
 
 // A library call costs more than a short line itself, which is what a checker tile's rows are.
