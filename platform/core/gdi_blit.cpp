@@ -231,97 +231,106 @@ bool Paired(const AxisMap& axis) {
     return true;
 }
 
-// The source pixels a stretch reads, as columns: the source itself when it is laid out so, else
-// a copy of the part it reads, whose pixel (0, 0) is source pixel (x0, y0).
-struct ColumnSource {
-    const Bitmap* bitmap;
-    Offset x0 = 0, y0 = 0;
+// The source pixels a stretch reads, as lines of the layout it asks for: the source itself when
+// it is laid out so, else a copy of the part it reads. Line k is column k or row k of the source.
+struct LineSource {
+    const std::uint32_t* data = nullptr;
+    std::ptrdiff_t lineLength = 0;
+    Offset firstLine = 0, firstPixel = 0;  // the source's line and pixel the data starts with
     Bitmap copy;
+    const std::uint32_t* Line(Offset k) const { return data + (k - firstLine) * lineLength; }
 };
 
-void ReadAsColumns(Bitmap& src, const AxisMap& cols, const AxisMap& rows, ColumnSource* out) {
-    out->bitmap = &src;
-    if (src.layout == PixelLayout::Columns) return;
-    out->x0 = cols.src.front().begin;
-    out->y0 = rows.src.front().begin;
+void ReadAsLines(Bitmap& src, PixelLayout layout, const AxisMap& cols, const AxisMap& rows, LineSource* out) {
+    bool columns = layout == PixelLayout::Columns;
+    if (src.layout == layout) {
+        out->data = src.pixels.data();
+        out->lineLength = columns ? src.height : src.width;
+        return;
+    }
+    Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin;
     Bitmap& copy = out->copy;
-    copy.width = static_cast<int>(cols.src.back().end - out->x0);
-    copy.height = static_cast<int>(rows.src.back().end - out->y0);
+    copy.layout = layout;
+    copy.width = static_cast<int>(cols.src.back().end - x0);
+    copy.height = static_cast<int>(rows.src.back().end - y0);
     copy.pixels.AllocateForOverwrite(static_cast<std::size_t>(copy.width) * copy.height);
-    CopyPixels(BlockAt(copy, 0, 0), BlockAt(src, out->x0, out->y0), copy.width, copy.height, nullptr);
-    out->bitmap = &copy;
+    CopyPixels(BlockAt(copy, 0, 0), BlockAt(src, x0, y0), copy.width, copy.height, nullptr);
+    out->data = copy.pixels.data();
+    out->lineLength = columns ? copy.height : copy.width;
+    out->firstLine = columns ? x0 : y0;
+    out->firstPixel = columns ? y0 : x0;
 }
 
 // Every pixel of the block is the AND of the source pixels that fall on it, which for an
-// enlargement is one pixel, repeated. The block holds the destination's pixels that receive one.
-void Stretch(Bitmap& block, const ColumnSource& source, const AxisMap& cols, const AxisMap& rows) {
-    const Bitmap& src = *source.bitmap;
-    std::size_t count = rows.src.size();
-    block.width = static_cast<int>(cols.src.size());
-    block.height = static_cast<int>(count);
-    block.pixels.AllocateForOverwrite(cols.src.size() * count);
-    bool singleRows = std::all_of(rows.src.begin(), rows.src.end(), OnePixel);
-    std::vector<std::int32_t> from(count), to(count);  // rows within a source column
+// enlargement is one pixel, repeated. The block holds the destination's pixels that receive one,
+// in the source's lines: `lines` maps them and `along` the pixels within them.
+void Stretch(Bitmap& block, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
+    std::size_t count = along.src.size();
+    bool columns = block.layout == PixelLayout::Columns;
+    block.width = static_cast<int>(columns ? lines.src.size() : count);
+    block.height = static_cast<int>(columns ? count : lines.src.size());
+    block.pixels.AllocateForOverwrite(lines.src.size() * count);
+    bool singlePixels = std::all_of(along.src.begin(), along.src.end(), OnePixel);
+    std::vector<std::int32_t> from(count), to(count);  // pixels within a source line
     for (std::size_t j = 0; j < count; ++j) {
-        from[j] = static_cast<std::int32_t>(rows.src[j].begin - source.y0);
-        to[j] = static_cast<std::int32_t>(rows.src[j].end - source.y0);
+        from[j] = static_cast<std::int32_t>(along.src[j].begin - source.firstPixel);
+        to[j] = static_cast<std::int32_t>(along.src[j].end - source.firstPixel);
     }
     std::int32_t r0 = from.front(), r1 = to.back();
-    std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's columns ANDed
-    auto columnOf = [&](Offset k) { return src.pixels.data() + (k - source.x0) * src.height; };
-    for (std::size_t c = 0; c < cols.src.size(); ++c) {
-        const Span& cs = cols.src[c];
+    std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's lines ANDed
+    for (std::size_t c = 0; c < lines.src.size(); ++c) {
+        const Span& cs = lines.src[c];
         std::uint32_t* out = block.pixels.data() + c * count;
-        if (c > 0 && SameSpan(cols.src[c - 1], cs)) {
+        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
             std::memcpy(out, out - count, count * sizeof(std::uint32_t));
             continue;
         }
-        const std::uint32_t* column = columnOf(cs.begin);
+        const std::uint32_t* line = source.Line(cs.begin);
         if (!OnePixel(cs)) {
-            std::copy(column + r0, column + r1, merged.begin());
+            std::copy(line + r0, line + r1, merged.begin());
             for (Offset k = cs.begin + 1; k < cs.end; ++k) {
-                const std::uint32_t* in = columnOf(k) + r0;
+                const std::uint32_t* in = source.Line(k) + r0;
                 for (std::size_t r = 0; r < merged.size(); ++r) merged[r] &= in[r];
             }
-            column = merged.data() - r0;
+            line = merged.data() - r0;
         }
-        if (singleRows) {
-            for (std::size_t j = 0; j < count; ++j) out[j] = column[from[j]];
+        if (singlePixels) {
+            for (std::size_t j = 0; j < count; ++j) out[j] = line[from[j]];
         } else {
             for (std::size_t j = 0; j < count; ++j) {
-                std::uint32_t v = column[from[j]];
-                for (std::int32_t r = from[j] + 1; r < to[j]; ++r) v &= column[r];
+                std::uint32_t v = line[from[j]];
+                for (std::int32_t r = from[j] + 1; r < to[j]; ++r) v &= line[r];
                 out[j] = v;
             }
         }
     }
 }
 
-// A halving, in one pass: every pixel the AND of a 2 x 2 block, four by four pixels at a time,
-// laid out as the block is.
-void Halve(Bitmap& block, const ColumnSource& source, const AxisMap& cols, const AxisMap& rows) {
-    const Bitmap& src = *source.bitmap;
+// A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
+// four pixels at a time, laid out as the block is.
+void Halve(Bitmap& block, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     block.width = static_cast<int>(n);
     block.height = static_cast<int>(m);
     block.pixels.AllocateForOverwrite(static_cast<std::size_t>(n * m));
     Block out = BlockAt(block, 0, 0);
-    Offset x0 = cols.src.front().begin - source.x0, y0 = rows.src.front().begin - source.y0;
-    auto topLeft = [&](Offset i, Offset j) { return src.pixels.data() + (x0 + 2 * i) * src.height + y0 + 2 * j; };
+    std::ptrdiff_t next = source.lineLength;
+    Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
+    auto topLeft = [&](Offset i, Offset j) { return source.Line(x0 + 2 * i) + y0 + 2 * j; };
     for (Offset i = 0; i < n; i += 4)
         for (Offset j = 0; j < m; j += 4) {
             if (i + 4 > n || j + 4 > m) {
                 for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
                     for (Offset jj = j; jj < std::min(m, j + 4); ++jj) {
                         const std::uint32_t* a = topLeft(ii, jj);
-                        out.at[ii * out.xs + jj * out.ys] = a[0] & a[1] & a[src.height] & a[src.height + 1];
+                        out.at[ii * out.xs + jj * out.ys] = a[0] & a[1] & a[next] & a[next + 1];
                     }
                 continue;
             }
             V4 v[4];
             for (int k = 0; k < 4; ++k) {
                 const std::uint32_t* a = topLeft(i + k, j);
-                V4 t0 = Load4(a) & Load4(a + src.height), t1 = Load4(a + 4) & Load4(a + src.height + 4);
+                V4 t0 = Load4(a) & Load4(a + next), t1 = Load4(a + 4) & Load4(a + next + 4);
                 v[k] = __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
             }
             if (out.ys != 1) Transpose4(v);
@@ -363,7 +372,6 @@ constexpr std::size_t kMaxKeptPixels = std::size_t{1} << 23;
 struct BlockCache {
     CachedBlock slots[kCachedBlocks];
     std::uint64_t clock = 0;
-    Bitmap scratch;  // a stretch's columns on their way into rows
 };
 
 BlockCache& Blocks() {
@@ -435,7 +443,6 @@ CachedBlock* RowsOf(Bitmap& src, Offset srcX, Offset srcY, Offset columns, Offse
 void ForgetKeptBlocks() {
     BlockCache& cache = Blocks();
     for (CachedBlock& c : cache.slots) c = CachedBlock{};
-    cache.scratch = Bitmap{};
 }
 
 }  // namespace win32::core::gdi
@@ -507,21 +514,14 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                                s.bounds.bottom, s.dy);
         if (cols.src.empty() || rows.src.empty()) return TRUE;
         c = &Claim(key);
-        ColumnSource source;
-        ReadAsColumns(*s.bitmap, cols, rows, &source);
-        bool halving = Paired(cols) && Paired(rows);
-        bool viaColumns = !halving && key.layout == PixelLayout::Rows;
-        Bitmap& columns = viaColumns ? Blocks().scratch : c->block;
-        if (halving)
+        LineSource source;
+        if (Paired(cols) && Paired(rows)) {
+            ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
             Halve(c->block, source, cols, rows);
-        else
-            Stretch(columns, source, cols, rows);
-        if (viaColumns) {
-            c->block.width = columns.width;
-            c->block.height = columns.height;
-            c->block.pixels.AllocateForOverwrite(columns.pixels.size());
-            CopyPixels(BlockAt(c->block, 0, 0), BlockAt(columns, 0, 0), columns.width, columns.height, nullptr);
-            if (columns.pixels.size() > kMaxKeptPixels) columns = Bitmap{};
+        } else {
+            bool byRows = key.layout == PixelLayout::Rows;
+            ReadAsLines(*s.bitmap, key.layout, cols, rows, &source);
+            Stretch(c->block, source, byRows ? rows : cols, byRows ? cols : rows);
         }
         c->firstColumn = cols.first;
         c->firstRow = rows.first;
