@@ -262,14 +262,11 @@ void ReadAsLines(Bitmap& src, PixelLayout layout, const AxisMap& cols, const Axi
 }
 
 // Every pixel of the block is the AND of the source pixels that fall on it, which for an
-// enlargement is one pixel, repeated. The block holds the destination's pixels that receive one,
-// in the source's lines: `lines` maps them and `along` the pixels within them.
-void Stretch(Bitmap& block, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
+// enlargement is one pixel, repeated. The target receives them in lines of the destination's
+// layout, the source read the same way: `lines` maps the lines and `along` the pixels within them.
+void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
     std::size_t count = along.src.size();
-    bool columns = block.layout == PixelLayout::Columns;
-    block.width = static_cast<int>(columns ? lines.src.size() : count);
-    block.height = static_cast<int>(columns ? count : lines.src.size());
-    block.pixels.AllocateForOverwrite(lines.src.size() * count);
+    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
     bool singlePixels = std::all_of(along.src.begin(), along.src.end(), OnePixel);
     std::vector<std::int32_t> from(count), to(count);  // pixels within a source line
     for (std::size_t j = 0; j < count; ++j) {
@@ -280,9 +277,9 @@ void Stretch(Bitmap& block, const LineSource& source, const AxisMap& lines, cons
     std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's lines ANDed
     for (std::size_t c = 0; c < lines.src.size(); ++c) {
         const Span& cs = lines.src[c];
-        std::uint32_t* out = block.pixels.data() + c * count;
+        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
         if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
-            std::memcpy(out, out - count, count * sizeof(std::uint32_t));
+            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
             continue;
         }
         const std::uint32_t* line = source.Line(cs.begin);
@@ -307,13 +304,9 @@ void Stretch(Bitmap& block, const LineSource& source, const AxisMap& lines, cons
 }
 
 // A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
-// four pixels at a time, laid out as the block is.
-void Halve(Bitmap& block, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
+// four pixels at a time, laid out as the target is.
+void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
-    block.width = static_cast<int>(n);
-    block.height = static_cast<int>(m);
-    block.pixels.AllocateForOverwrite(static_cast<std::size_t>(n * m));
-    Block out = BlockAt(block, 0, 0);
     std::ptrdiff_t next = source.lineLength;
     Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
     auto topLeft = [&](Offset i, Offset j) { return source.Line(x0 + 2 * i) + y0 + 2 * j; };
@@ -506,25 +499,43 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                  .boundsTop = s.bounds.top,
                  .boundsRight = s.bounds.right,
                  .boundsBottom = s.bounds.bottom};
+    // Seen for the first time, it is drawn straight into the destination; seen again, it is kept.
     CachedBlock* c = Find(key);
-    if (!c) {
+    if (!c || !c->built) {
         AxisMap cols = MapAxis(x, width, d.drawable.left, d.drawable.right, srcX, srcWidth, s.bounds.left,
                                s.bounds.right, s.dx);
         AxisMap rows = MapAxis(y, height, d.drawable.top, d.drawable.bottom, srcY, srcHeight, s.bounds.top,
                                s.bounds.bottom, s.dy);
         if (cols.src.empty() || rows.src.empty()) return TRUE;
-        c = &Claim(key);
+        // An AND of palette colours need not be one, and a stretch within one bitmap reads the old pixels.
+        bool direct = !c && s.bitmap != d.bitmap && d.bitmap->bitsPerPixel == 32;
+        if (!c) c = &Claim(key);
+        Block target{};
+        if (direct) {
+            target = BlockAt(*d.bitmap, Offset{x} + cols.first + d.dx, Offset{y} + rows.first + d.dy);
+        } else {
+            Bitmap& block = c->block;
+            block.width = static_cast<int>(cols.src.size());
+            block.height = static_cast<int>(rows.src.size());
+            block.pixels.AllocateForOverwrite(cols.src.size() * rows.src.size());
+            target = BlockAt(block, 0, 0);
+        }
         LineSource source;
         if (Paired(cols) && Paired(rows)) {
             ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
-            Halve(c->block, source, cols, rows);
+            Halve(target, source, cols, rows);
         } else {
             bool byRows = key.layout == PixelLayout::Rows;
             ReadAsLines(*s.bitmap, key.layout, cols, rows, &source);
-            Stretch(c->block, source, byRows ? rows : cols, byRows ? cols : rows);
+            Stretch(target, byRows, source, byRows ? rows : cols, byRows ? cols : rows);
         }
         c->firstColumn = cols.first;
         c->firstRow = rows.first;
+        if (direct) {
+            c->valid = true;
+            MarkWritten(*d.bitmap);
+            return TRUE;
+        }
     }
     CopyBlock(*d.bitmap, Offset{x} + c->firstColumn + d.dx, Offset{y} + c->firstRow + d.dy, c->block, 0, 0,
               c->block.width, c->block.height);
