@@ -357,9 +357,10 @@ struct CachedBlock {
     Bitmap block;                          // 32 bits per pixel: an AND of palette colours need not be one
 };
 
-// Room for the image's block at one zoom, the checker tile and a block seen once; larger blocks
-// are made again on each call rather than kept.
-constexpr int kCachedBlocks = 4;
+// Room for the image's block at one zoom, a block seen once, and the checker tile cut four ways
+// (whole, at the right edge, at the bottom, in the corner) by two paints, as it is loaded afresh
+// for each; larger blocks are made again on each call rather than kept.
+constexpr int kCachedBlocks = 10;
 constexpr std::size_t kMaxKeptPixels = std::size_t{1} << 23;
 
 struct BlockCache {
