@@ -366,6 +366,7 @@ constexpr std::size_t kMaxKeptPixels = std::size_t{1} << 23;
 struct BlockCache {
     CachedBlock slots[kCachedBlocks];
     std::uint64_t clock = 0;
+    CachedBlock* lastFound = slots;  // a checker asks for the same tile hundreds of times in a row
 };
 
 BlockCache& Blocks() {
@@ -375,12 +376,17 @@ BlockCache& Blocks() {
 
 CachedBlock* Find(const BlockKey& key) {
     BlockCache& cache = Blocks();
-    for (CachedBlock& c : cache.slots)
-        if (c.valid && c.key == key) {
-            c.lastUse = ++cache.clock;
-            return &c;
+    auto matches = [&](CachedBlock& c) { return c.valid && c.key == key; };
+    if (!matches(*cache.lastFound)) {
+        CachedBlock* end = cache.slots + kCachedBlocks;
+        cache.lastFound = std::find_if(cache.slots, end, matches);
+        if (cache.lastFound == end) {
+            cache.lastFound = cache.slots;
+            return nullptr;
         }
-    return nullptr;
+    }
+    cache.lastFound->lastUse = ++cache.clock;
+    return cache.lastFound;
 }
 
 // The least recently used slot, emptied, to be filled with a block for key.
