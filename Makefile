@@ -17,10 +17,14 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMATROVE_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd resources && ../$(BUILD)/lumatrove
+# The program looks for wait.ani in its working directory, the build folder.
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then echo "make run: no display to show the program on; run it on a desktop, or as: xvfb-run -a make run" >&2; exit 2; fi
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD) && ./lumatrove
 
 test: build
+	@tools/install-deps.sh desktop
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
 

@@ -29,6 +29,7 @@ struct FileDialogRequest {
     std::string defaultExtension;
     DWORD flags;
     DWORD maxFile;  // bytes the chosen path may take, NUL included
+    std::string title;
 };
 
 struct FileDialogResult {
@@ -105,3 +106,40 @@ void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void ResetCoreState();
 
 }  // namespace win32::core
+
+// What a back end may ask of the core beyond the public calls of win32.h. None of these sends a
+// message to a window procedure.
+namespace win32::core::user {
+
+// Deadline of the earliest timer on the back end's clock, or kNoDeadline.
+std::uint64_t NextTimerDeadline();
+
+// A back end resized a top-level window: the client area becomes w x h, the outer rectangle
+// follows, the framebuffer is resized and the window gets WM_SIZE.
+void ResizeClient(HWND hwnd, int width, int height);
+
+// A window's text and class name as stored; empty for a bad handle.
+std::string WindowText(HWND hwnd);
+std::string WindowClassName(HWND hwnd);
+// A window's child windows in creation order.
+std::vector<HWND> ChildWindows(HWND hwnd);
+// Where a window's client area lies: a child's in its parent's client coordinates, a top-level
+// window's in screen coordinates.
+bool ClientPlacement(HWND hwnd, RECT* rect);
+
+// Copies the part of a top-level window's client framebuffer that lies in `area` (clipped to the
+// client area) as rows of 0xFFRRGGBB pixels, row y of the area at rows + y * rowPixels; the
+// rectangle actually copied goes to *copied. False for a window without a framebuffer.
+bool CopyClientPixels(HWND hwnd, const RECT& area, std::uint32_t* rows, int rowPixels, RECT* copied);
+// A whole bitmap (a clipboard image) as rows of 0xFFRRGGBB pixels; false for null.
+bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector<std::uint32_t>* rows);
+
+// What a cursor shows: a system cursor (its IDC_ number) or a cursor file.
+struct CursorShape {
+    WORD systemId = 0;
+    std::string path;
+};
+bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
+HCURSOR CurrentCursor();
+
+}  // namespace win32::core::user

@@ -13,9 +13,6 @@ struct Bitmap;
 
 namespace win32::core::user {
 
-// Deadline of the earliest timer on the back end's clock, or kNoDeadline.
-std::uint64_t NextTimerDeadline();
-
 // The one nested modal loop of message boxes, file dialogs and dialogs. It disables the owner (the
 // top-level window of it) when one is given and it is enabled, then calls done() before every
 // message, so done() may open the modal UI on its first call, once the owner is disabled. It pumps
@@ -35,10 +32,6 @@ struct WindowMetrics {
 };
 const WindowMetrics& Metrics();
 
-// A back end resized a top-level window: the client area becomes w x h, the outer rectangle
-// follows, the framebuffer is resized and the window gets WM_SIZE.
-void ResizeClient(HWND hwnd, int width, int height);
-
 // A child window that fits itself along an edge of its parent's client area at the full width,
 // `thickness` pixels high; MoveWindow on it ignores the requested rectangle and refits it.
 enum class DockEdge { Top, Bottom };
@@ -46,18 +39,6 @@ void DockToParent(HWND child, DockEdge edge, int thickness);
 
 // The 32-bit client framebuffer of a top-level window; null for other windows.
 Bitmap* ClientSurface(HWND hwnd);
-// A window's text and class name as stored, without sending any message; empty for a bad handle.
-std::string WindowText(HWND hwnd);
-std::string WindowClassName(HWND hwnd);
-
-// What a cursor shows: a system cursor (its IDC_ number) or a cursor file.
-struct CursorShape {
-    WORD systemId = 0;
-    std::string path;
-};
-bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
-HCURSOR CurrentCursor();
-
 void Reset();
 
 }  // namespace win32::core::user

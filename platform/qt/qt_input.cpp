@@ -1,0 +1,68 @@
+// Qt's keys and mouse events as the core's input messages.
+#include <algorithm>
+
+#include "platform/qt/qt_hosts.h"
+
+namespace win32::qt {
+
+namespace {
+
+struct KeyPair {
+    int qt;
+    WORD vk;
+};
+constexpr WORD kInsert = 0x2D;
+constexpr WORD kDelete = 0x2E;
+constexpr KeyPair kKeys[] = {
+    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},  {Qt::Key_Backspace, VK_BACK},
+    {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Insert, kInsert},   {Qt::Key_Delete, kDelete},
+};
+constexpr int kFunctionKeys = 24;
+
+WORD VirtualKeyOf(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<WORD>(key);
+    if (key >= Qt::Key_F1 && key < Qt::Key_F1 + kFunctionKeys) return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
+    auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [key](const KeyPair& k) { return k.qt == key; });
+    return it == std::end(kKeys) ? 0 : it->vk;
+}
+
+}  // namespace
+
+void PostKey(QtBackend& backend, HWND hwnd, const QKeyEvent& event, bool down) {
+    WORD vk = VirtualKeyOf(event.key());
+    if (!vk || (!down && event.isAutoRepeat())) return;
+    bool alt = (event.modifiers() & Qt::AltModifier) || vk == VK_MENU;
+    std::uint32_t flags = 1;  // repeat count
+    if (alt) flags |= 1u << 29;
+    if (down && event.isAutoRepeat()) flags |= 1u << 30;
+    if (!down) flags |= 1u << 30 | 1u << 31;
+    UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    backend.Post(hwnd, message, vk, static_cast<LPARAM>(flags));
+}
+
+void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint at) {
+    WPARAM keys = 0;
+    if (event.buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (event.buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    if (event.buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (event.modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (event.modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    UINT message = WM_MOUSEMOVE;
+    bool press = event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
+    if (press || event.type() == QEvent::MouseButtonRelease) {
+        if (event.button() == Qt::LeftButton)
+            message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        else if (event.button() == Qt::RightButton)
+            message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else
+            return;
+    }
+    backend.Post(hwnd, message, keys, MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
+}
+
+}  // namespace win32::qt
