@@ -6,6 +6,7 @@
 #include "storage/bitmap_files.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"
+#include "view/canvas.h"
 #include "view/selection.h"
 
 using namespace win32;
@@ -44,8 +45,10 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CREATE: CreateFurniture(window); return 0;
     case WM_DESTROY: ShutDown(window); return 0;
     case WM_SIZE: FitBars(); return 0;
+    case WM_PAINT: PaintCanvas(window, App.WorkSurface); return 0;
     case WM_CLOSE: CloseRequest(window); return 0;
     case WM_COMMAND: DispatchCommand(window, LOWORD(wParam)); return 0;
+    case WM_TIMER: CanvasTimerTick(window); return 0;
     case WM_MOUSEMOVE: SelectionMouseMove(window, wParam, lParam); return 0;
     case WM_LBUTTONDOWN: SelectionButtonDown(window, lParam); return 0;
     case WM_LBUTTONUP: SelectionButtonUp(window, lParam); return 0;

@@ -11,7 +11,15 @@ using namespace harness;
 
 namespace {
 
-class CommandsTest : public ProgramTest {};
+// The splash of the first paint belongs to the canvas; these tests run commands in a quiet window.
+class QuietProgramTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        App.SplashShown = 1;
+    }
+};
+class CommandsTest : public QuietProgramTest {};
 
 constexpr const char* kDiscardQuestion = "画像は変更されています。\n保存をせずに画像を閉じますか？";
 
@@ -163,7 +171,7 @@ struct EndCase {
     bool useExitItem;
     INT modified;
 };
-class EndingTest : public ProgramTest, public ::testing::WithParamInterface<EndCase> {};
+class EndingTest : public QuietProgramTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndingTest, EndsWithCodeZeroAndAsksFirstWhenModified) {
     const EndCase& c = GetParam();

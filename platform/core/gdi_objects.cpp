@@ -201,6 +201,7 @@ void Reset() {
     std::fill(std::begin(s.stockBrushes), std::end(s.stockBrushes), 0);
     s.defaultBitmapOwner.clear();
     ResetFastPaths();
+    ForgetStretches();
 }
 
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
@@ -211,6 +212,21 @@ bool BrushColour(HBRUSH brush, COLORREF* colour) {
 }
 
 }  // namespace win32::core::gdi
+
+namespace win32::core {
+
+std::uint64_t CurrentVersion(Bitmap& bitmap) {
+    static std::uint64_t last = 0;
+    if (bitmap.version == 0 || bitmap.writtenInline) {
+        bitmap.version = ++last;
+        bitmap.writtenInline = false;
+    }
+    return bitmap.version;
+}
+
+void MarkWritten(Bitmap& bitmap) { bitmap.version = 0; }
+
+}  // namespace win32::core
 
 // ---------------------------------------------------------------- the API
 

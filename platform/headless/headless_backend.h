@@ -50,6 +50,11 @@ struct RepaintRecord {
     BOOL erase;
 };
 
+struct PresentRecord {
+    HWND hwnd;
+    std::vector<RECT> changed;  // what the back end was told to show again
+};
+
 struct DialogRecord {
     WORD templateId;
     HWND dialog;
@@ -116,7 +121,7 @@ public:
     const std::vector<HCURSOR>& Cursors() const { return cursors_; }  // every SetCursor, in order
     const std::vector<TimerRecord>& Timers() const { return timers_; }
     const std::vector<RepaintRecord>& Repaints() const { return repaints_; }
-    const std::vector<HWND>& PresentedWindows() const { return presented_; }
+    const std::vector<PresentRecord>& Presents() const { return presented_; }
     const std::vector<HWND>& MenuChanges() const { return menuChanges_; }  // windows whose menu changed
     void ClearRecords();
 
@@ -125,7 +130,7 @@ public:
     void WindowTextChanged(HWND) override;
     void MenuChanged(HWND) override;
     void CursorChanged(HCURSOR) override;
-    void Present(HWND, const RECT&) override;
+    void Present(HWND, const core::FrameUpdate&) override;
     void RepaintRequested(HWND, BOOL erase) override;
     void TimerChanged(HWND, UINT_PTR id, UINT interval) override;
     core::ModalId OpenMessageBox(const core::MessageBoxRequest&) override;
@@ -171,7 +176,7 @@ private:
     std::vector<HCURSOR> cursors_;
     std::vector<TimerRecord> timers_;
     std::vector<RepaintRecord> repaints_;
-    std::vector<HWND> presented_;
+    std::vector<PresentRecord> presented_;
     std::vector<HWND> menuChanges_;
 };
 
