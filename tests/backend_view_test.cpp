@@ -1,4 +1,4 @@
-// What a desktop back end reads from the core: framebuffer pixels in the desktop's form, client
+// What a desktop back end reads from the core: the clipboard image in the desktop's form, client
 // placements and child windows.
 #include <gtest/gtest.h>
 
@@ -19,60 +19,6 @@ protected:
         return CreateWindowExA(0, "Logged", "", WS_CHILD | WS_VISIBLE, x, y, w, h, parent, nullptr, nullptr, nullptr);
     }
 };
-
-TEST_F(BackendViewTest, ClientPixelsComeAsRowsOfRedGreenBlueClippedToTheClientArea) {
-    HWND window = CreateLoggedWindow();
-    HDC dc = GetDC(window);
-    SetPixel(dc, 0, 0, RGB(0x12, 0x34, 0x56));
-    SetPixel(dc, 3, 1, RGB(0xFF, 0x00, 0x80));
-    ReleaseDC(window, dc);
-    RECT client;
-    GetClientRect(window, &client);
-
-    struct Case {
-        const char* what;
-        RECT area;
-        RECT copied;
-    };
-    const Case cases[] = {
-        {"inside", {0, 0, 4, 2}, {0, 0, 4, 2}},
-        {"reaching past the left and top edges", {-2, -1, 4, 2}, {0, 0, 4, 2}},
-        {"reaching past the right and bottom edges", {client.right - 1, client.bottom - 1, client.right + 5, client.bottom + 5},
-         {client.right - 1, client.bottom - 1, client.right, client.bottom}},
-        {"wholly outside", {client.right + 1, 0, client.right + 3, 2}, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int stride = 16;
-        std::vector<std::uint32_t> rows(static_cast<std::size_t>(stride) * 16, 0xDEADBEEF);
-        RECT copied{};
-        ASSERT_TRUE(core::user::CopyClientPixels(window, c.area, rows.data(), stride, &copied));
-        EXPECT_EQ(copied.left, c.copied.left);
-        EXPECT_EQ(copied.top, c.copied.top);
-        EXPECT_EQ(copied.right, c.copied.right);
-        EXPECT_EQ(copied.bottom, c.copied.bottom);
-        auto at = [&](int x, int y) { return rows[static_cast<std::size_t>(y - c.area.top) * stride + (x - c.area.left)]; };
-        if (c.area.left <= 0 && c.area.top <= 0) {
-            EXPECT_EQ(at(0, 0), 0xFF123456u);
-            EXPECT_EQ(at(3, 1), 0xFFFF0080u);
-        }
-        if (c.area.left < 0) {
-            EXPECT_EQ(rows[0], 0xDEADBEEFu) << "nothing is written for pixels outside the client area";
-        }
-    }
-}
-
-TEST_F(BackendViewTest, ClientPixelsNeverWriteBeyondTheRowsGiven) {
-    HWND window = CreateLoggedWindow();
-    std::vector<std::uint32_t> rows(4 * 2 + 1, 0xDEADBEEF);
-    RECT copied{};
-    ASSERT_TRUE(core::user::CopyClientPixels(window, RECT{0, 0, 100, 2}, rows.data(), 4, &copied));
-    EXPECT_EQ(copied.right, 4);
-    EXPECT_EQ(rows.back(), 0xDEADBEEFu);
-    EXPECT_FALSE(core::user::CopyClientPixels(Child(window, 0, 0, 10, 10), RECT{0, 0, 1, 1}, rows.data(), 4, &copied))
-        << "a child has no framebuffer";
-    EXPECT_FALSE(core::user::CopyClientPixels(nullptr, RECT{0, 0, 1, 1}, rows.data(), 4, &copied));
-}
 
 TEST_F(BackendViewTest, ClipboardImageComesAsRowsOfRedGreenBlue) {
     HDC screen = GetDC(nullptr);

@@ -144,10 +144,6 @@ std::vector<HWND> ChildWindows(HWND hwnd);
 // window's in screen coordinates.
 bool ClientPlacement(HWND hwnd, RECT* rect);
 
-// Copies the part of a top-level window's client framebuffer that lies in `area` (clipped to the
-// client area) as rows of 0xFFRRGGBB pixels, row y of the area at rows + y * rowPixels; the
-// rectangle actually copied goes to *copied. False for a window without a framebuffer.
-bool CopyClientPixels(HWND hwnd, const RECT& area, std::uint32_t* rows, int rowPixels, RECT* copied);
 // A whole bitmap (a clipboard image) as rows of 0xFFRRGGBB pixels; false for null.
 bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector<std::uint32_t>* rows);
 

@@ -55,7 +55,7 @@ void QtBackend::Flush() {
 std::uint64_t QtBackend::NowMs() { return static_cast<std::uint64_t>(clock_.elapsed()); }
 
 // Qt's loop runs only here, never inside a handler of the program, so no Qt event is dispatched
-// while one of the core's loops unwinds.
+// while one of the core's loops unwinds, and widgets the core is done with are deleted at once.
 void QtBackend::WaitForEvents(std::uint64_t deadlineMs) {
     Guarded([&] {
         for (auto& [hwnd, host] : hosts_) host->Sync();
@@ -140,7 +140,7 @@ void QtBackend::WindowMoved(HWND hwnd) {
 void QtBackend::WindowEnabled(HWND hwnd, bool enabled) {
     Guarded([&] {
         if (Host* host = HostOf(hwnd))
-            host->Window()->setEnabled(enabled);
+            host->Enabled(enabled);
         else if (Host* root = RootHostOf(hwnd))
             root->ChildChanged(hwnd);
     });
@@ -152,9 +152,9 @@ void QtBackend::MenuChanged(HWND hwnd) {
     });
 }
 
-void QtBackend::Present(HWND hwnd, const RECT& rect) {
+void QtBackend::Present(HWND hwnd, const core::FrameUpdate& frame) {
     Guarded([&] {
-        if (Host* host = HostOf(hwnd)) host->Present(rect);
+        if (Host* host = HostOf(hwnd)) host->Present(frame);
     });
 }
 
@@ -214,7 +214,7 @@ bool QtBackend::PollModal(core::ModalId id, int* result, core::FileDialogResult*
     if (!it->second.answered) return false;
     *result = it->second.result;
     if (file) *file = it->second.file;
-    if (it->second.widget) it->second.widget->deleteLater();
+    delete it->second.widget;
     modals_.erase(it);
     return true;
 }
@@ -222,10 +222,7 @@ bool QtBackend::PollModal(core::ModalId id, int* result, core::FileDialogResult*
 void QtBackend::CloseModal(core::ModalId id) {
     auto it = modals_.find(id);
     if (it == modals_.end()) return;
-    if (it->second.widget) {
-        it->second.widget->hide();
-        it->second.widget->deleteLater();
-    }
+    delete it->second.widget;
     modals_.erase(it);
 }
 

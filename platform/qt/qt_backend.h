@@ -32,11 +32,12 @@ public:
     virtual QWidget* Window() = 0;
     // The widgets that show the core's cursor.
     virtual QWidget* CursorArea() { return Window(); }
-    virtual void Present(const RECT&) {}
+    virtual void Present(const core::FrameUpdate&) {}
     virtual void MenuChanged() {}
     virtual void ChildCreated(HWND) {}
     virtual void ChildChanged(HWND) {}
     virtual void Shown(bool visible) { Window()->setVisible(visible); }
+    virtual void Enabled(bool enabled) { Window()->setEnabled(enabled); }
     virtual void Moved() {}
     // The core handled what it was given and waits again: show whatever may have changed.
     virtual void Sync() {}
@@ -68,7 +69,7 @@ public:
     void WindowEnabled(HWND, bool) override;
     void MenuChanged(HWND) override;
     void CursorChanged(HCURSOR) override;
-    void Present(HWND, const RECT&) override;
+    void Present(HWND, const core::FrameUpdate&) override;
     core::ModalId OpenMessageBox(const core::MessageBoxRequest&) override;
     core::ModalId OpenFileDialog(const core::FileDialogRequest&) override;
     bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;

@@ -24,6 +24,13 @@ constexpr KeyPair kKeys[] = {
 };
 constexpr int kFunctionKeys = 24;
 
+struct Modifier {
+    Qt::KeyboardModifier qt;
+    WORD vk;
+};
+constexpr Modifier kModifiers[] = {
+    {Qt::ShiftModifier, VK_SHIFT}, {Qt::ControlModifier, VK_CONTROL}, {Qt::AltModifier, VK_MENU}};
+
 WORD VirtualKeyOf(int key) {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<WORD>(key);
     if (key >= Qt::Key_F1 && key < Qt::Key_F1 + kFunctionKeys) return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
@@ -31,18 +38,28 @@ WORD VirtualKeyOf(int key) {
     return it == std::end(kKeys) ? 0 : it->vk;
 }
 
+void PostKeyMessage(QtBackend& backend, HWND hwnd, WORD vk, bool down, bool alt, bool repeat) {
+    std::uint32_t flags = 1;  // repeat count
+    if (alt) flags |= 1u << 29;
+    if (repeat) flags |= 1u << 30;
+    if (!down) flags |= 1u << 30 | 1u << 31;
+    UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    backend.Post(hwnd, message, vk, static_cast<LPARAM>(flags));
+}
+
 }  // namespace
 
+// A modifier pressed or released while another window of the desktop had the keys (a file dialog,
+// a message box) is told first, so the core's key state is the desktop's.
 void PostKey(QtBackend& backend, HWND hwnd, const QKeyEvent& event, bool down) {
     WORD vk = VirtualKeyOf(event.key());
     if (!vk || (!down && event.isAutoRepeat())) return;
     bool alt = (event.modifiers() & Qt::AltModifier) || vk == VK_MENU;
-    std::uint32_t flags = 1;  // repeat count
-    if (alt) flags |= 1u << 29;
-    if (down && event.isAutoRepeat()) flags |= 1u << 30;
-    if (!down) flags |= 1u << 30 | 1u << 31;
-    UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    backend.Post(hwnd, message, vk, static_cast<LPARAM>(flags));
+    for (const Modifier& m : kModifiers) {
+        bool held = (event.modifiers() & m.qt) != 0;
+        if (m.vk != vk && held != (GetKeyState(m.vk) < 0)) PostKeyMessage(backend, hwnd, m.vk, held, alt, false);
+    }
+    PostKeyMessage(backend, hwnd, vk, down, alt, down && event.isAutoRepeat());
 }
 
 void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint at) {

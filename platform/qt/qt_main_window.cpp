@@ -40,20 +40,29 @@ public:
             .toAlignedRect();
     }
 
-    void Present(RECT area) {
-        RECT client = ClientOf(hwnd_);
-        if (image_.width() != client.right || image_.height() != client.bottom || image_.devicePixelRatio() != Ratio()) {
-            image_ = QImage(client.right, client.bottom, QImage::Format_RGB32);
-            image_.setDevicePixelRatio(Ratio());
-            area = client;
+    // Only the rectangles that changed are copied, and only they are painted again.
+    void Present(const core::FrameUpdate& frame) {
+        QImage shown(reinterpret_cast<const uchar*>(frame.pixels), frame.width, frame.height,
+                     static_cast<qsizetype>(frame.stride * sizeof(std::uint32_t)), QImage::Format_RGBX8888);
+        bool whole = image_.width() != frame.width || image_.height() != frame.height || image_.devicePixelRatio() != Ratio();
+        if (whole) {
+            image_ = QImage(frame.width, frame.height, QImage::Format_RGB32);
+            image_.setDevicePixelRatio(1);
         }
-        area = RECT{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min(area.right, client.right),
-                    std::min(area.bottom, client.bottom)};
-        if (area.right <= area.left || area.bottom <= area.top) return;
-        int stride = static_cast<int>(image_.bytesPerLine() / 4);
-        auto* origin = reinterpret_cast<std::uint32_t*>(image_.bits()) + static_cast<std::size_t>(area.top) * stride + area.left;
-        RECT copied{};
-        if (core::user::CopyClientPixels(hwnd_, area, origin, stride, &copied)) update(Logical(copied));
+        {
+            QPainter painter(&image_);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            if (whole)
+                painter.drawImage(0, 0, shown);
+            else
+                for (const RECT& r : frame.changed) painter.drawImage(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), shown, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        }
+        image_.setDevicePixelRatio(Ratio());
+        if (whole) {
+            update();
+            return;
+        }
+        for (const RECT& r : frame.changed) update(Logical(r));
     }
 
 protected:
@@ -156,7 +165,7 @@ public:
 
     QWidget* Window() override { return &window_; }
     QWidget* CursorArea() override { return canvas_; }
-    void Present(const RECT& r) override { canvas_->Present(r); }
+    void Present(const core::FrameUpdate& frame) override { canvas_->Present(frame); }
     void MenuChanged() override { menuStale_ = true; }
 
     void ChildCreated(HWND child) override {
@@ -188,6 +197,12 @@ public:
         }
         window_.setVisible(visible);
         if (visible) canvas_->setFocus();
+    }
+
+    // Disabling took the keyboard focus from the canvas; keys go to it again.
+    void Enabled(bool enabled) override {
+        window_.setEnabled(enabled);
+        if (enabled) canvas_->setFocus();
     }
 
     void Sync() override {
