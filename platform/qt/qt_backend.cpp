@@ -68,6 +68,10 @@ void QtBackend::WaitForEvents(std::uint64_t deadlineMs) {
                 deadline_.start(static_cast<int>(std::min<std::uint64_t>(deadlineMs - now, INT_MAX)));
             while (!woken_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             deadline_.stop();
+            // What the input set going (a menu closing, its grab released) is finished and on
+            // the screen before the core acts on it, perhaps for long.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            Flush();
         }
         std::vector<Resize> resizes;
         resizes.swap(resizes_);

@@ -1,0 +1,319 @@
+// The real program on a private X display, driven as a user drives it: keys, menus and the toolbar,
+// the file dialogs, the clipboard, and what the screen shows. Without Xvfb the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "tests/desktop/x_session.h"
+
+using namespace desktop;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWindowTimeout = 10s;
+
+// ---------------------------------------------------------------- an independent model of the files
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;  // top-down
+    Rgb& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Image Pattern(int width, int height) {
+    Image image{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 7 + y * 3), static_cast<std::uint8_t>(x * 5 + y * 11),
+                                       static_cast<std::uint8_t>(x * 13 + y * 2 + 40)});
+    return image;
+}
+
+void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t Get(const std::vector<std::uint8_t>& in, std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
+    return value;
+}
+
+void WriteBmp24(const std::string& path, const Image& image) {
+    std::uint32_t row = static_cast<std::uint32_t>((image.width * 3 + 3) / 4 * 4);
+    std::vector<std::uint8_t> bytes{'B', 'M'};
+    Put(bytes, 54 + row * image.height, 4);
+    Put(bytes, 0, 4);
+    Put(bytes, 54, 4);
+    Put(bytes, 40, 4);
+    Put(bytes, static_cast<std::uint32_t>(image.width), 4);
+    Put(bytes, static_cast<std::uint32_t>(image.height), 4);
+    Put(bytes, 1, 2);
+    Put(bytes, 24, 2);
+    for (int i = 0; i < 6; ++i) Put(bytes, 0, 4);
+    for (int y = image.height - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width; ++x) {
+            Rgb p = image.At(x, y);
+            bytes.insert(bytes.end(), {p.b, p.g, p.r});
+        }
+        bytes.resize(bytes.size() + (row - image.width * 3));
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The grey of every pixel, from thirds truncated one by one, then each channel inverted.
+Image GreyThenInverted(Image image) {
+    for (Rgb& p : image.pixels) {
+        auto grey = static_cast<std::uint8_t>(p.r / 3 + p.g / 3 + p.b / 3);
+        auto inverted = static_cast<std::uint8_t>(255 - grey);
+        p = Rgb{inverted, inverted, inverted};
+    }
+    return image;
+}
+
+// ---------------------------------------------------------------- the fixture
+
+class DesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { x_ = std::make_unique<XServer>(); }
+    static void TearDownTestSuite() { x_.reset(); }
+
+    void SetUp() override {
+        if (!x_->Running()) GTEST_SKIP() << "Xvfb cannot be started here";
+        folder_ = std::filesystem::temp_directory_path() / ("lumatrove-desktop-" + std::to_string(getpid()) + "-" +
+                                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        if (std::filesystem::exists(LUMATROVE_WAIT_ANI))
+            std::filesystem::copy_file(LUMATROVE_WAIT_ANI, folder_ / "wait.ani");
+    }
+    void TearDown() override {
+        program_.reset();
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    // Starts the program and closes the splash with Enter; returns the main window.
+    std::string StartAndCloseSplash(const std::vector<std::string>& arguments = {}) {
+        program_ = std::make_unique<Program>(*x_, folder_.string(), arguments);
+        std::string main = program_->WindowNamed("Lumatrove", kWindowTimeout);
+        EXPECT_FALSE(main.empty()) << "the main window did not appear";
+        std::string splash = program_->NewWindow({main}, kWindowTimeout);
+        EXPECT_FALSE(splash.empty()) << "the splash did not appear";
+        program_->Keys(splash, "Return");
+        EXPECT_TRUE(program_->Gone(splash, kWindowTimeout)) << "Enter did not close the splash";
+        return main;
+    }
+
+    // Opens a file through the open dialog, typing its full path.
+    void OpenThroughDialog(const std::string& main, const std::string& path) {
+        program_->Keys(main, "ctrl+o");
+        std::string dialog = program_->NewWindow({main}, kWindowTimeout);
+        ASSERT_FALSE(dialog.empty()) << "Ctrl+O opened no file dialog";
+        program_->Type(dialog, path);
+        program_->Keys(dialog, "Return");
+        ASSERT_TRUE(program_->Gone(dialog, kWindowTimeout));
+        ASSERT_TRUE(WaitUntil([&] { return program_->NameOf(main) == path; }, kWindowTimeout))
+            << "the title names the file once it is open";
+    }
+
+    // Where image pixel (1, 1) is on the screen: row 0 and column 0 carry the marquee.
+    static bool FindImage(const Screenshot& shot, const Image& image, int* left, int* top) {
+        for (int y = 0; y + 2 < shot.height; ++y)
+            for (int x = 0; x + 2 < shot.width; ++x)
+                if (shot.At(x, y) == image.At(1, 1) && shot.At(x + 1, y) == image.At(2, 1) &&
+                    shot.At(x, y + 1) == image.At(1, 2) && shot.At(x + 1, y + 1) == image.At(2, 2)) {
+                    *left = x - 1;
+                    *top = y - 1;
+                    return true;
+                }
+        return false;
+    }
+
+    bool CanvasShows(const Image& image, int* left, int* top) {
+        Screenshot shot = program_->Shoot();
+        if (shot.width == 0 || !FindImage(shot, image, left, top)) return false;
+        for (int y = 1; y < image.height; ++y)
+            for (int x = 1; x < image.width; ++x)
+                if (shot.At(*left + x, *top + y) != image.At(x, y)) return false;
+        last_ = shot;
+        return true;
+    }
+
+    static std::unique_ptr<XServer> x_;
+    std::filesystem::path folder_;
+    std::unique_ptr<Program> program_;
+    Screenshot last_;
+};
+
+std::unique_ptr<XServer> DesktopTest::x_;
+
+// A dashed edge: black and white in runs of four, period eight, at some phase.
+bool IsDashed(const std::vector<Rgb>& edge) {
+    const Rgb black{0, 0, 0}, white{255, 255, 255};
+    for (int phase = 0; phase < 8; ++phase) {
+        bool all = true;
+        for (std::size_t i = 0; i < edge.size() && all; ++i) all = edge[i] == (((i + phase) % 8) < 4 ? black : white);
+        if (all) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the tests
+
+TEST_F(DesktopTest, WithoutADisplayTheProgramNamesXvfbRunAndExits) {
+    int status = 0;
+    std::string said = desktop::Run("", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quoted(LUMATROVE_PROGRAM) + " 2>&1", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(said.find("xvfb-run"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImage) {
+    const Image original = Pattern(40, 30);
+    WriteBmp24(Path("picture.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("picture.bmp"));
+    int left = 0, top = 0;
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the image is not on the screen";
+
+    program_->Keys(main, "F3");
+    program_->Keys(main, "alt+i i");
+    const Image edited = GreyThenInverted(original);
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(edited, &left, &top); }, kWindowTimeout))
+        << "F3 and the menu's inversion did not show as greyscale, then inverted";
+
+    // The whole-image selection: its top and left edges lie on the image's first row and column,
+    // its right and bottom edges one pixel beyond the image.
+    std::vector<Rgb> topEdge, leftEdge, rightEdge;
+    for (int x = 0; x < original.width; ++x) topEdge.push_back(last_.At(left + x, top));
+    for (int y = 0; y < original.height; ++y) leftEdge.push_back(last_.At(left, top + y));
+    for (int y = 0; y < original.height; ++y) rightEdge.push_back(last_.At(left + original.width, top + y));
+    EXPECT_TRUE(IsDashed(topEdge));
+    EXPECT_TRUE(IsDashed(leftEdge));
+    EXPECT_TRUE(IsDashed(rightEdge));
+
+    program_->Keys(main, "ctrl+s");
+    std::string dialog = program_->NewWindow({main}, kWindowTimeout);
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+S opened no file dialog";
+    program_->Keys(dialog, "ctrl+a");
+    program_->Type(dialog, Path("saved.bmp"));
+    program_->Keys(dialog, "Return");
+    ASSERT_TRUE(program_->Gone(dialog, kWindowTimeout));
+    const std::size_t size = 54 + static_cast<std::size_t>(original.width) * original.height * 4;
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("saved.bmp")) && std::filesystem::file_size(Path("saved.bmp")) == size; }, kWindowTimeout));
+    std::vector<std::uint8_t> saved = ReadFile(Path("saved.bmp"));
+    EXPECT_EQ(Get(saved, 0, 2), 0x4D42u);
+    EXPECT_EQ(Get(saved, 10, 4), 54u);
+    EXPECT_EQ(Get(saved, 18, 4), static_cast<std::uint32_t>(original.width));
+    EXPECT_EQ(Get(saved, 22, 4), static_cast<std::uint32_t>(original.height));
+    EXPECT_EQ(Get(saved, 28, 2), 32u);
+    int wrong = 0;
+    for (int y = 0; y < original.height; ++y)
+        for (int x = 0; x < original.width; ++x) {
+            std::size_t at = 54 + (static_cast<std::size_t>(original.height - 1 - y) * original.width + x) * 4;
+            Rgb p = edited.At(x, y);
+            wrong += saved[at] != p.b || saved[at + 1] != p.g || saved[at + 2] != p.r;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels of the saved file differ from the model";
+    EXPECT_EQ(ReadFile(Path("picture.bmp")).size(), 54u + 120u * 30u) << "the original is untouched";
+
+    program_->Keys(main, "ctrl+c");
+    std::string png;
+    ASSERT_TRUE(WaitUntil([&] {
+        png = program_->X("xclip -selection clipboard -t image/png -o 2>/dev/null | convert png:- -depth 8 rgb:- 2>/dev/null");
+        return png.size() == static_cast<std::size_t>(original.width) * original.height * 3;
+    }, kWindowTimeout)) << "no PNG image on the clipboard";
+    wrong = 0;
+    for (int y = 0; y < original.height; ++y)
+        for (int x = 0; x < original.width; ++x) {
+            std::size_t at = (static_cast<std::size_t>(y) * original.width + x) * 3;
+            Rgb p = edited.At(x, y);
+            wrong += static_cast<std::uint8_t>(png[at]) != p.r || static_cast<std::uint8_t>(png[at + 1]) != p.g ||
+                     static_cast<std::uint8_t>(png[at + 2]) != p.b;
+        }
+    EXPECT_EQ(wrong, 0) << "the clipboard's image differs from the edited image";
+    EXPECT_NE(program_->X("xclip -selection clipboard -t TARGETS -o").find("image/bmp"), std::string::npos);
+}
+
+// The pointer's shape as the X server shows it.
+class Pointer {
+public:
+    explicit Pointer(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+    ~Pointer() {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool Open() const { return display_ != nullptr; }
+    std::vector<unsigned long> Shape() {
+        XFixesCursorImage* image = XFixesGetCursorImage(display_);
+        if (!image) return {};
+        std::vector<unsigned long> shape(image->pixels, image->pixels + image->width * image->height);
+        shape.push_back(image->width);
+        shape.push_back(image->height);
+        XFree(image);
+        return shape;
+    }
+
+private:
+    Display* display_;
+};
+
+TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfterIt) {
+    WriteBmp24(Path("large.bmp"), Pattern(2400, 1800));
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("large.bmp"));
+    Pointer pointer(x_->Display());
+    ASSERT_TRUE(pointer.Open());
+    int x = 0, y = 0;
+    program_->Origin(main, &x, &y);
+    // Over the menu bar the pointer is the arrow, over the canvas the crosshair.
+    program_->X("xdotool mousemove " + std::to_string(x + 600) + " " + std::to_string(y + 5));
+    std::vector<unsigned long> arrow;
+    ASSERT_TRUE(WaitUntil([&] { return !(arrow = pointer.Shape()).empty(); }, kWindowTimeout));
+    program_->X("xdotool mousemove " + std::to_string(x + 300) + " " + std::to_string(y + 300));
+    std::vector<unsigned long> crosshair;
+    ASSERT_TRUE(WaitUntil([&] { return !(crosshair = pointer.Shape()).empty() && crosshair != arrow; }, kWindowTimeout))
+        << "the pointer over the canvas is not the crosshair";
+
+    // Blur, from the filter menu: the zoom menu opens with its mnemonic, the one to its left is
+    // the filter menu, whose first item is blur.
+    program_->Keys(main, "alt+z");
+    std::string zoomMenu = program_->NewWindow({main}, kWindowTimeout);
+    ASSERT_FALSE(zoomMenu.empty()) << "Alt+Z opened no menu";
+    program_->Press("Left");
+    std::string filterMenu = program_->NewWindow({main, zoomMenu}, kWindowTimeout);
+    ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
+    int menuX = 0, menuY = 0;
+    program_->Origin(filterMenu, &menuX, &menuY);
+    program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12) + " click 1");
+    // The operation does not return to the event loop while it runs: the pointer is polled
+    // without pause to catch it.
+    std::vector<unsigned long> busy;
+    auto end = std::chrono::steady_clock::now() + kWindowTimeout;
+    while (busy.empty() && std::chrono::steady_clock::now() < end) {
+        std::vector<unsigned long> now = pointer.Shape();
+        if (!now.empty() && now != crosshair && now != arrow) busy = now;
+    }
+    EXPECT_FALSE(busy.empty()) << "the pointer did not change while the blur ran";
+    EXPECT_TRUE(WaitUntil([&] {
+        program_->X("xdotool mousemove_relative 1 0");
+        return pointer.Shape() == crosshair;
+    }, kWindowTimeout)) << "the crosshair did not come back after the blur";
+}
+
+}  // namespace
