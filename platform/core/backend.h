@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/icon_decoder.h"
 #include "platform/win32.h"
 
 namespace win32::core {
@@ -74,6 +75,10 @@ public:
     virtual void WindowMoved(HWND) {}
     virtual void WindowEnabled(HWND, bool) {}
     virtual void MenuChanged(HWND) {}
+    // A control's state that the user sees changed: a check mark, a trackbar's position or range,
+    // a toolbar button's hot or pressed state or its images. Its text, enabled and shown state
+    // come through WindowTextChanged, WindowEnabled and WindowShown.
+    virtual void ControlChanged(HWND) {}
     virtual void CursorChanged(HCURSOR) {}
     // Drawing into a top-level window's framebuffer ended (EndPaint, ReleaseDC) and changed some
     // of its pixels; never called when nothing changed.
@@ -147,12 +152,42 @@ bool ClientPlacement(HWND hwnd, RECT* rect);
 // A whole bitmap (a clipboard image) as rows of 0xFFRRGGBB pixels; false for null.
 bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector<std::uint32_t>* rows);
 
-// What a cursor shows: a system cursor (its IDC_ number) or a cursor file.
+// What a cursor shows: a system cursor (its IDC_ number, no frames), or the frames of a cursor
+// file or icon, ready to show, and the steps that show them in turn (ms 0: a still cursor).
 struct CursorShape {
     WORD systemId = 0;
-    std::string path;
+    std::vector<IconImage> frames;
+    struct Step {
+        int frame;
+        int ms;
+    };
+    std::vector<Step> steps;
 };
 bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
+// An icon's picture; false for a system cursor or anything that is not an icon or cursor.
+bool IconImageOf(HICON icon, IconImage* image);
 HCURSOR CurrentCursor();
+// The icon of a window's class for a title bar (small) or a task switcher; the large one stands
+// in for a missing small one. IconImageOf gives its picture.
+HICON WindowIcon(HWND hwnd, bool small);
+
+// A toolbar's buttons as a desktop shows them, in order. A click is handed back as mouse input
+// to the toolbar (WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP in its client coordinates, and
+// WM_MOUSELEAVE); the core decides what it sends.
+struct ToolbarButtonView {
+    RECT rect;  // in the toolbar's client area
+    bool separator;
+    bool enabled;
+    bool hot;      // under the pointer
+    bool pressed;  // held down with the pointer on it
+    WORD command;
+    IconImage image;     // its cell of the toolbar's strip; width 0 when the strip has none
+    IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
+};
+bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
+// The same input from a desktop whose own buttons take the pointer: it entered, pressed, released
+// or left the button at a position (index -1: no button), queued as the mouse input at its centre.
+enum class ToolbarInput { Enter, Press, Release, Leave };
+void PostToolbarInput(HWND toolbar, int index, ToolbarInput input);
 
 }  // namespace win32::core::user

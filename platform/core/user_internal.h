@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/icon_decoder.h"
 
 namespace win32::core {
 struct Bitmap;
@@ -27,6 +29,9 @@ struct WindowMetrics {
     int caption;       // title bar of a WS_CAPTION window
     int menuBar;       // one row of a window menu
     int statusBar;     // height of a status bar
+    int toolbarBorder;     // above and below a toolbar's buttons, and before the first
+    int toolbarPadding;    // a toolbar button's size beyond its image, in each direction
+    int toolbarSeparator;  // width of a toolbar separator
     int defaultWidth;  // outer size of a CW_USEDEFAULT window
     int defaultHeight;
 };
@@ -39,6 +44,10 @@ void DockToParent(HWND child, DockEdge edge, int thickness);
 
 // The 32-bit client framebuffer of a top-level window; null for other windows.
 Bitmap* ClientSurface(HWND hwnd);
+// LoadIconA and LoadImageA(IMAGE_ICON): the resource's image nearest to cx x cy (the first when
+// both are 0), one shared handle each.
+HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy);
+
 void Reset();
 
 }  // namespace win32::core::user

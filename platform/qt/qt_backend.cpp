@@ -26,6 +26,9 @@ QtBackend::QtBackend() {
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline_, &QTimer::timeout, [this] { woken_ = true; });
+    cursorTimer_.setSingleShot(true);
+    cursorTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&cursorTimer_, &QTimer::timeout, [this] { AnimateCursor(); });
 }
 
 QtBackend::~QtBackend() {
@@ -99,6 +102,7 @@ void QtBackend::WindowCreated(HWND hwnd) {
             if (Host* host = RootHostOf(hwnd)) host->ChildCreated(hwnd);
         } else if (core::user::WindowClassName(hwnd) != kDialogClass) {
             hosts_[hwnd] = MakeMainHost(*this, hwnd);
+            hosts_[hwnd]->CursorArea()->setCursor(shownCursor_);
         }
     });
 }
@@ -124,6 +128,7 @@ void QtBackend::WindowShown(HWND hwnd, bool visible) {
 }
 
 void QtBackend::WindowTextChanged(HWND hwnd) {
+    AnimateCursor();
     Guarded([&] {
         if (Host* host = HostOf(hwnd))
             host->Window()->setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd)));
@@ -166,6 +171,7 @@ void QtBackend::DialogOpened(HWND dialog, HWND owner, const DialogTemplate& t) {
     Guarded([&] {
         Host* ownerHost = HostOf(owner);
         hosts_[dialog] = MakeDialogHost(*this, dialog, t, ownerHost ? ownerHost->Window() : nullptr);
+        hosts_[dialog]->CursorArea()->setCursor(shownCursor_);
         hosts_[dialog]->Shown(true);
     });
 }

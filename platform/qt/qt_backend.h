@@ -2,6 +2,7 @@
 // waits, and Qt's boxes and file dialogs opened without a loop of their own.
 #pragma once
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -57,6 +58,10 @@ public:
     void Wake() { woken_ = true; }
     // The desktop shows what was set without waiting for Qt's loop.
     void Flush();
+    // Shows the next frame of an animated cursor once its step is over; called while Qt's loop
+    // runs and from the feedback a long operation gives while it does not.
+    void AnimateCursor();
+    const QCursor& ShownCursor() const { return shownCursor_; }
 
     // ---- core::Backend
     std::uint64_t NowMs() override;
@@ -92,7 +97,7 @@ private:
     Host* RootHostOf(HWND hwnd);
     core::ModalId AddModal(QWidget* widget, HWND owner);
     void Answer(core::ModalId id, int result, core::FileDialogResult file = {});
-    void ApplyCursor();
+    void ShowCursorFrame();
 
     std::map<HWND, std::unique_ptr<Host>> hosts_;
     std::map<core::ModalId, Modal> modals_;
@@ -106,6 +111,15 @@ private:
         int height;
     };
     std::vector<Resize> resizes_;
+
+    struct AnimatedCursor {
+        std::vector<QCursor> frames;
+        std::vector<core::user::CursorShape::Step> steps;
+        std::size_t step = 0;
+        std::uint64_t stepStart = 0;
+    } cursor_;
+    QCursor shownCursor_{Qt::ArrowCursor};
+    QTimer cursorTimer_;
 };
 
 }  // namespace win32::qt

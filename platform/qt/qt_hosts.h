@@ -2,7 +2,6 @@
 // font and cursors.
 #pragma once
 
-#include <QCursor>
 #include <QFont>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -30,8 +29,5 @@ void BuildMenuBar(QMenuBar* bar, HMENU menu, const std::function<void(WORD id)>&
 // ---- the dialog font and its base units (qt_dialogs.cpp)
 QFont DialogFont(const char* name, int points);
 void BaseUnitsOf(const QFont& font, int* cx, int* cy);
-
-// ---- cursors (qt_cursors.cpp)
-QCursor CursorFor(HCURSOR cursor);
 
 }  // namespace win32::qt
