@@ -155,6 +155,12 @@ void QtBackend::WindowEnabled(HWND hwnd, bool enabled) {
     });
 }
 
+void QtBackend::ControlChanged(HWND hwnd) {
+    Guarded([&] {
+        if (Host* root = RootHostOf(hwnd)) root->ChildChanged(hwnd);
+    });
+}
+
 void QtBackend::MenuChanged(HWND hwnd) {
     Guarded([&] {
         if (Host* host = HostOf(hwnd)) host->MenuChanged();

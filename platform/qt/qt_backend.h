@@ -73,6 +73,7 @@ public:
     void WindowMoved(HWND) override;
     void WindowEnabled(HWND, bool) override;
     void MenuChanged(HWND) override;
+    void ControlChanged(HWND) override;
     void CursorChanged(HCURSOR) override;
     void Present(HWND, const core::FrameUpdate&) override;
     core::ModalId OpenMessageBox(const core::MessageBoxRequest&) override;

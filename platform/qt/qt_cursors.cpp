@@ -1,4 +1,4 @@
-// The core's cursor on every window it hosts, shown at once: a long operation does not return to
+// Icon and cursor pictures, and the core's cursor on every window it hosts, shown at once: a long operation does not return to
 // Qt's loop before it ends. An animated cursor moves on to its next frame whenever its step is
 // over, by a timer while Qt's loop runs and with the progress texts while an operation runs.
 #include <QImage>
@@ -16,11 +16,7 @@ constexpr WORD kWait = 32514;
 constexpr WORD kCross = 32515;
 
 QCursor FrameCursor(const core::IconImage& image) {
-    QImage picture(image.width, image.height, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(picture.scanLine(y), image.argb.data() + static_cast<std::size_t>(y) * image.width,
-                    static_cast<std::size_t>(image.width) * sizeof(std::uint32_t));
-    return QCursor(QPixmap::fromImage(picture), image.hotX, image.hotY);
+    return QCursor(QPixmap::fromImage(PictureOf(image)), image.hotX, image.hotY);
 }
 
 QCursor SystemCursor(WORD id) {
@@ -32,6 +28,14 @@ QCursor SystemCursor(WORD id) {
 }
 
 }  // namespace
+
+QImage PictureOf(const core::IconImage& image) {
+    QImage picture(image.width, image.height, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(picture.scanLine(y), image.argb.data() + static_cast<std::size_t>(y) * image.width,
+                    static_cast<std::size_t>(image.width) * sizeof(std::uint32_t));
+    return picture;
+}
 
 void QtBackend::CursorChanged(HCURSOR cursor) {
     Guarded([&] {

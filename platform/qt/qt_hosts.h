@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -25,6 +26,9 @@ void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint a
 
 // ---- menus (qt_menus.cpp): the bar shows the core's menu; choosing an item calls command.
 void BuildMenuBar(QMenuBar* bar, HMENU menu, const std::function<void(WORD id)>& command);
+
+// ---- pictures of icons and cursor frames (qt_cursors.cpp)
+QImage PictureOf(const core::IconImage& image);
 
 // ---- the dialog font and its base units (qt_dialogs.cpp)
 QFont DialogFont(const char* name, int points);

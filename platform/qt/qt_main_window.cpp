@@ -1,5 +1,6 @@
 // The host of a top-level window with a menu: a real menu bar over a canvas that shows the client
 // framebuffer pixel for pixel, with the core's bars laid over its edges where the core put them.
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -95,10 +96,31 @@ private:
     QImage image_;
 };
 
-// A core child window laid over the canvas; the pointer over it is the child's input.
-class ChildOverlay : public QLabel {
+// The pointer over a core child window laid over the canvas is the child's input, in its pixels.
+void PostChildMouse(QtBackend& backend, HWND hwnd, const Canvas& canvas, const QMouseEvent& e) {
+    QPointF p = e.position() * canvas.Ratio();
+    PostMouse(backend, hwnd, e, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
+}
+
+// Where the core put a child, and whether it is shown.
+void Place(QWidget* widget, HWND hwnd, const Canvas& canvas) {
+    RECT r{};
+    core::user::ClientPlacement(hwnd, &r);
+    widget->setGeometry(canvas.Logical(r));
+    widget->setVisible(GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE);
+}
+
+class Overlay {
 public:
-    ChildOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : QLabel(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
+    virtual ~Overlay() = default;
+    virtual void Update() = 0;
+};
+
+// The status bar. A long operation writes a text per column without returning to Qt's loop, so
+// a new text is painted at once, at most every kStatusRepaintMs.
+class StatusOverlay : public QLabel, public Overlay {
+public:
+    StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : QLabel(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
         setMouseTracking(true);
         setAutoFillBackground(true);
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -106,11 +128,8 @@ public:
         repainted_.start();
     }
 
-    void Update() {
-        RECT r{};
-        core::user::ClientPlacement(hwnd_, &r);
-        setGeometry(canvas_->Logical(r));
-        setVisible(GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE);
+    void Update() override {
+        Place(this, hwnd_, *canvas_);
         QString shown = QString::fromStdString(core::user::WindowText(hwnd_));
         if (shown == text()) return;
         setText(shown);
@@ -122,20 +141,64 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { Mouse(*e); }
-    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(*e); }
-    void mouseMoveEvent(QMouseEvent* e) override { Mouse(*e); }
+    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
+    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
 
 private:
-    void Mouse(const QMouseEvent& e) {
-        QPointF p = e.position() * canvas_->Ratio();
-        PostMouse(backend_, hwnd_, e, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
-    }
-
     QtBackend& backend_;
     HWND hwnd_;
     Canvas* canvas_;
     QElapsedTimer repainted_;
+};
+
+// The toolbar: its buttons where the core put them, the hot image under the pointer, pressed
+// buttons sunk. The core decides what the pointer does to them.
+class ToolbarOverlay : public QWidget, public Overlay {
+public:
+    ToolbarOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : QWidget(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
+        setMouseTracking(true);
+        setAutoFillBackground(true);
+    }
+
+    void Update() override {
+        Place(this, hwnd_, *canvas_);
+        core::user::ToolbarButtonsOf(hwnd_, &buttons_);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.scale(1 / canvas_->Ratio(), 1 / canvas_->Ratio());
+        for (const core::user::ToolbarButtonView& b : buttons_) {
+            QRect r(b.rect.left, b.rect.top, b.rect.right - b.rect.left, b.rect.bottom - b.rect.top);
+            if (b.separator) continue;
+            if (b.pressed || b.hot) {
+                painter.setPen(palette().color(b.pressed ? QPalette::Dark : QPalette::Light));
+                painter.drawLine(r.topLeft(), r.topRight());
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+                painter.setPen(palette().color(b.pressed ? QPalette::Light : QPalette::Dark));
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+                painter.drawLine(r.topRight(), r.bottomRight());
+            }
+            const core::IconImage& image = b.hot && b.hotImage.width > 0 ? b.hotImage : b.image;
+            if (image.width <= 0) continue;
+            QPoint at(r.left() + (r.width() - image.width) / 2 + (b.pressed ? 1 : 0),
+                      r.top() + (r.height() - image.height) / 2 + (b.pressed ? 1 : 0));
+            painter.drawImage(at, PictureOf(image));
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
+    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
+    void leaveEvent(QEvent*) override { backend_.Post(hwnd_, WM_MOUSELEAVE, 0, 0); }
+
+private:
+    QtBackend& backend_;
+    HWND hwnd_;
+    Canvas* canvas_;
+    std::vector<core::user::ToolbarButtonView> buttons_;
 };
 
 class MainWindow : public QMainWindow {
@@ -160,6 +223,13 @@ public:
         window_.setCentralWidget(canvas_);
         window_.setFocusProxy(canvas_);
         window_.setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd)));
+        QIcon icon;
+        for (bool small : {false, true}) {
+            core::IconImage image;
+            if (core::user::IconImageOf(core::user::WindowIcon(hwnd, small), &image) && image.width > 0)
+                icon.addPixmap(QPixmap::fromImage(PictureOf(image)));
+        }
+        window_.setWindowIcon(icon);
         MenuChanged();
     }
 
@@ -169,20 +239,23 @@ public:
     void MenuChanged() override { menuStale_ = true; }
 
     void ChildCreated(HWND child) override {
-        if (GetParent(child) != hwnd_ || core::user::WindowClassName(child) != STATUSCLASSNAMEA) return;
-        overlays_[child] = new ChildOverlay(backend_, child, canvas_);
-        overlays_[child]->Update();
+        if (GetParent(child) != hwnd_) return;
+        std::string cls = core::user::WindowClassName(child);
+        if (cls == STATUSCLASSNAMEA)
+            AddOverlay(child, new StatusOverlay(backend_, child, canvas_));
+        else if (cls == TOOLBARCLASSNAMEA)
+            AddOverlay(child, new ToolbarOverlay(backend_, child, canvas_));
     }
 
     void ChildChanged(HWND child) override {
         auto it = overlays_.find(child);
         if (it == overlays_.end()) return;
         if (!IsWindow(child)) {
-            delete it->second;
+            delete it->second.widget;
             overlays_.erase(it);
             return;
         }
-        it->second->Update();
+        it->second.overlay->Update();
     }
 
     void Shown(bool visible) override {
@@ -222,7 +295,16 @@ private:
     HWND hwnd_;
     MainWindow window_;
     Canvas* canvas_;
-    std::map<HWND, ChildOverlay*> overlays_;
+    template <class T>
+    void AddOverlay(HWND child, T* overlay) {
+        overlays_[child] = Child{overlay, overlay};
+        overlay->Update();
+    }
+    struct Child {
+        QWidget* widget;
+        Overlay* overlay;
+    };
+    std::map<HWND, Child> overlays_;
     bool menuStale_ = false;
     bool sized_ = false;
 };

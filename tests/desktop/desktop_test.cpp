@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,6 +86,31 @@ Image GreyThenInverted(Image image) {
     return image;
 }
 
+// The mean of the nine neighbours, each channel truncated toward zero and clamped; a neighbour
+// outside the image counts as red -1, green 0, blue 0.
+Image Blurred(const Image& image) {
+    Image out = image;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height) {
+                        r -= 1;
+                        continue;
+                    }
+                    Rgb n = image.At(nx, ny);
+                    r += n.r;
+                    g += n.g;
+                    b += n.b;
+                }
+            auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v / 9, 0, 255)); };
+            out.At(x, y) = Rgb{clamp(r), clamp(g), clamp(b)};
+        }
+    return out;
+}
+
 // ---------------------------------------------------------------- the fixture
 
 class DesktopTest : public ::testing::Test {
@@ -163,6 +189,27 @@ protected:
 
 std::unique_ptr<XServer> DesktopTest::x_;
 
+// The centres of the toolbar's pictures, left to right: the columns of the rows just above the
+// image where something differs from the bar's background, in groups.
+std::vector<int> ToolbarPictures(const Screenshot& shot, int left, int top) {
+    const int firstRow = top - 18, lastRow = top - 6, span = 400;
+    Rgb background = shot.At(left + span, top - 10);
+    std::vector<int> centres;
+    int start = -1, gap = 0;
+    for (int x = left; x <= left + span; ++x) {
+        bool ink = false;
+        for (int y = firstRow; y <= lastRow && !ink; ++y) ink = !(shot.At(x, y) == background);
+        if (ink) {
+            if (start < 0) start = x;
+            gap = 0;
+        } else if (start >= 0 && ++gap > 3) {
+            centres.push_back((start + x - gap) / 2);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
 // A dashed edge: black and white in runs of four, period eight, at some phase.
 bool IsDashed(const std::vector<Rgb>& edge) {
     const Rgb black{0, 0, 0}, white{255, 255, 255};
@@ -184,7 +231,7 @@ TEST_F(DesktopTest, WithoutADisplayTheProgramNamesXvfbRunAndExits) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
-TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImage) {
+TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolbar) {
     const Image original = Pattern(40, 30);
     WriteBmp24(Path("picture.bmp"), original);
     std::string main = StartAndCloseSplash();
@@ -194,14 +241,23 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImage) {
 
     program_->Keys(main, "F3");
     program_->Keys(main, "alt+i i");
-    const Image edited = GreyThenInverted(original);
-    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(edited, &left, &top); }, kWindowTimeout))
+    const Image inverted = GreyThenInverted(original);
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout))
         << "F3 and the menu's inversion did not show as greyscale, then inverted";
 
+    // Open, save, brightness, colour balance, blur, layer.
+    std::vector<int> pictures = ToolbarPictures(last_, left, top);
+    ASSERT_EQ(pictures.size(), 6u) << "the toolbar does not show its six pictures";
+    program_->X("xdotool mousemove " + std::to_string(pictures[4]) + " " + std::to_string(top - 12) + " click 1");
+    const Image edited = Blurred(inverted);
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(edited, &left, &top); }, kWindowTimeout))
+        << "the toolbar's blur button did not blur the image";
+
     // The whole-image selection: its top and left edges lie on the image's first row and column,
-    // its right and bottom edges one pixel beyond the image.
+    // its right and bottom edges one pixel beyond the image. The left edge, drawn last, takes the
+    // top-left corner with its own phase.
     std::vector<Rgb> topEdge, leftEdge, rightEdge;
-    for (int x = 0; x < original.width; ++x) topEdge.push_back(last_.At(left + x, top));
+    for (int x = 1; x < original.width; ++x) topEdge.push_back(last_.At(left + x, top));
     for (int y = 0; y < original.height; ++y) leftEdge.push_back(last_.At(left, top + y));
     for (int y = 0; y < original.height; ++y) rightEdge.push_back(last_.At(left + original.width, top + y));
     EXPECT_TRUE(IsDashed(topEdge));
@@ -274,7 +330,8 @@ private:
 };
 
 TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfterIt) {
-    WriteBmp24(Path("large.bmp"), Pattern(2400, 1800));
+    ASSERT_TRUE(std::filesystem::exists(Path("wait.ani"))) << "the build makes the busy cursor " LUMATROVE_WAIT_ANI;
+    WriteBmp24(Path("large.bmp"), Pattern(4000, 3000));
     std::string main = StartAndCloseSplash();
     OpenThroughDialog(main, Path("large.bmp"));
     Pointer pointer(x_->Display());
@@ -302,18 +359,24 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
     program_->Origin(filterMenu, &menuX, &menuY);
     program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12) + " click 1");
     // The operation does not return to the event loop while it runs: the pointer is polled
-    // without pause to catch it.
-    std::vector<unsigned long> busy;
+    // without pause to catch it, and each picture the busy cursor shows is kept.
+    std::vector<std::vector<unsigned long>> busy;
     auto end = std::chrono::steady_clock::now() + kWindowTimeout;
-    while (busy.empty() && std::chrono::steady_clock::now() < end) {
+    bool started = false;
+    while (std::chrono::steady_clock::now() < end) {
         std::vector<unsigned long> now = pointer.Shape();
-        if (!now.empty() && now != crosshair && now != arrow) busy = now;
+        bool other = !now.empty() && now != crosshair && now != arrow;
+        if (other && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
+        started = started || other;
+        if (started && !other) break;
     }
-    EXPECT_FALSE(busy.empty()) << "the pointer did not change while the blur ran";
+    ASSERT_FALSE(busy.empty()) << "the pointer did not change while the blur ran";
+    EXPECT_GE(busy.size(), 2u) << "the busy cursor of wait.ani did not move on to its next frame";
+    int step = 0;
     EXPECT_TRUE(WaitUntil([&] {
-        program_->X("xdotool mousemove_relative 1 0");
+        program_->X("xdotool mousemove " + std::to_string(x + 300 + ++step % 2) + " " + std::to_string(y + 300));
         return pointer.Shape() == crosshair;
-    }, kWindowTimeout)) << "the crosshair did not come back after the blur";
+    }, kWindowTimeout)) << "the crosshair did not come back over the canvas after the blur";
 }
 
 }  // namespace
