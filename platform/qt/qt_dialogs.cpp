@@ -155,7 +155,7 @@ public:
             if (QWindow* handle = window_.windowHandle()) handle->setTransientParent(owner->windowHandle());
         }
         Moved();
-        Sync();
+        Refresh();
     }
 
     QWidget* Window() override { return &window_; }
@@ -176,9 +176,14 @@ public:
         window_.move(r.left, r.top);
     }
 
-    void ChildChanged(HWND) override { Sync(); }
+    void ChildChanged(HWND) override { Refresh(); }
 
-    void Sync() override {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Every control as the core holds it now.
+    void Refresh() {
         for (const Control& c : controls_) {
             if (!IsWindow(c.hwnd)) continue;
             QSignalBlocker blocker(c.widget);
@@ -214,32 +219,6 @@ public:
         }
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto it = std::find_if(controls_.begin(), controls_.end(), [&](const Control& c) { return c.widget == watched; });
-        if (it == controls_.end()) return false;
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-                window_.keyTarget = it->kind == Kind::Trackbar ? it->hwnd : nullptr;
-                [[fallthrough]];
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseMove: {
-                auto* mouse = static_cast<QMouseEvent*>(event);
-                QPointF p = mouse->position();
-                PostMouse(backend_, it->hwnd, *mouse, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
-                return true;
-            }
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-                return true;
-            default:
-                return false;
-        }
-    }
-
-private:
     static bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
     static Qt::WindowFlags FlagsOf(DWORD style) {
@@ -259,6 +238,31 @@ private:
     DialogWindow window_;
     std::vector<Control> controls_;
 };
+
+// Clicks and drags go to the core; the widget shows only what the core then holds.
+bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
+    auto it = std::find_if(controls_.begin(), controls_.end(), [&](const Control& c) { return c.widget == watched; });
+    if (it == controls_.end()) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            window_.keyTarget = it->kind == Kind::Trackbar ? it->hwnd : nullptr;
+            [[fallthrough]];
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            QPointF p = mouse->position();
+            PostMouse(backend_, it->hwnd, *mouse, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
+            return true;
+        }
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 

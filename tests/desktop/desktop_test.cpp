@@ -307,6 +307,16 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     EXPECT_NE(program_->X("xclip -selection clipboard -t TARGETS -o").find("image/bmp"), std::string::npos);
 }
 
+TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPath) {
+    const Image original = Pattern(20, 10);
+    WriteBmp24(Path("named.bmp"), original);
+    std::string main = StartAndCloseSplash({"named.bmp"});
+    EXPECT_TRUE(WaitUntil([&] { return program_->NameOf(main) == Path("named.bmp"); }, kWindowTimeout))
+        << "the relative name opens as the file in the working folder";
+    int left = 0, top = 0;
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout));
+}
+
 // The pointer's shape as the X server shows it.
 class Pointer {
 public:
