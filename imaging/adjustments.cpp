@@ -16,10 +16,12 @@ using S = FrameStep;
 const FrameRow kBrightnessRow{{S::ImageCheck, S::OrderSelection, S::TimerStop, S::WaitText, S::Prepare, S::BusyCursor,
                                S::PixelLoop, S::CursorRestore, S::MarkModified, S::Repaint, S::TimerRestart},
                               "明るさの調整中... %d%%", Region::ChosenInBrightness};
-// Marks the image modified at its end, as every operation that changes pixels must.
 const FrameRow kColorBalanceRow{{S::ImageCheck, S::Prepare, S::BusyCursor, S::TimerStop, S::WaitText, S::PixelLoop,
-                                 S::TimerRestart, S::CursorRestore, S::Repaint, S::MarkModified},
+                                 S::TimerRestart, S::CursorRestore, S::Repaint},
                                 "カラーバランス... %d%%", Region::ChosenInBrightness};
+
+// Cancel runs the loop with offsets of 0, which changes no pixel; only OK marks the image modified.
+bool g_colorBalanceConfirmed = false;
 
 INT ShowBrightnessDialog(HWND) {
     DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0);
@@ -27,7 +29,8 @@ INT ShowBrightnessDialog(HWND) {
 }
 
 INT ShowColorBalanceDialog(HWND) {
-    DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_COLORBALANCE), nullptr, ColorBalanceDialogProc, 0);
+    g_colorBalanceConfirmed =
+        DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_COLORBALANCE), nullptr, ColorBalanceDialogProc, 0) == 0;
     return 1;
 }
 
@@ -47,6 +50,7 @@ void AdjustBrightness(HWND window) {
 }
 
 void AdjustColorBalance(HWND window) {
+    g_colorBalanceConfirmed = false;
     RunOperation(
         kColorBalanceRow, window,
         [](int x, int y) {
@@ -55,6 +59,7 @@ void AdjustColorBalance(HWND window) {
                      static_cast<COLORREF>(OffsetRule(c, App.RedOffset, App.GreenOffset, App.BlueOffset)));
         },
         ShowColorBalanceDialog);
+    if (g_colorBalanceConfirmed) SetModified(1);
 }
 
 INT_PTR BrightnessDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -1,6 +1,7 @@
 // The pixel store behind every bitmap, window framebuffer and clipboard image.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,8 @@ struct Bitmap {
     // Set by the inline SetPixel; every other write path bumps `version` instead (MarkWritten).
     bool writtenInline = false;
     std::uint64_t version = 0;
+    // Red, green and blue of a 16-bit pixel: 5-5-5 unless a file gave its own.
+    std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
     std::vector<COLORREF> palette;  // for 1, 4 and 8 bits per pixel
     // Every value is already a colour of the bitmap's format.
     std::vector<std::uint32_t> pixels;
