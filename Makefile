@@ -5,8 +5,9 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-asan bench fuzz robustness clean
+.PHONY: all deps build run install test test-asan bench fuzz robustness clean
 
 all: build
 
@@ -22,6 +23,10 @@ run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then echo "make run: no display to show the program on; run it on a desktop, or as: xvfb-run -a make run" >&2; exit 2; fi
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ./lumatrove
+
+# DESTDIR stages the files for a package, as usual.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	@tools/install-deps.sh desktop

@@ -1,5 +1,6 @@
 // Message boxes and file dialogs: Qt's own, shown without a loop of their own and answered to
 // the core's loop, which polls them. The core applies the dialogs' rules to the chosen path.
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,14 +98,15 @@ core::ModalId QtBackend::OpenFileDialog(const core::FileDialogRequest& request) 
         dialog->setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= static_cast<DWORD>(filters.size()))
             dialog->selectNameFilter(filters[static_cast<int>(request.filterIndex) - 1]);
-        if (!request.initialPath.empty()) {
-            QFileInfo initial(QString::fromStdString(request.initialPath));
-            if (initial.isDir()) {
-                dialog->setDirectory(initial.absoluteFilePath());
-            } else {
-                dialog->setDirectory(initial.absolutePath());
-                dialog->selectFile(initial.fileName());
-            }
+        // Without a proposed file the dialog starts in the user's home, not the program's folder.
+        QFileInfo initial(QString::fromStdString(request.initialPath));
+        if (request.initialPath.empty()) {
+            dialog->setDirectory(QDir::homePath());
+        } else if (initial.isDir()) {
+            dialog->setDirectory(initial.absoluteFilePath());
+        } else {
+            dialog->setDirectory(initial.absolutePath());
+            dialog->selectFile(initial.fileName());
         }
         id = AddModal(dialog, request.owner);
         QObject::connect(dialog, &QFileDialog::finished, [this, id, dialog, filters](int accepted) {

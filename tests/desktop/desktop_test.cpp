@@ -135,8 +135,9 @@ protected:
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
     // Starts the program and closes the splash with Enter; returns the main window.
-    std::string StartAndCloseSplash(const std::vector<std::string>& arguments = {}) {
-        program_ = std::make_unique<Program>(*x_, folder_.string(), arguments);
+    std::string StartAndCloseSplash(const std::vector<std::string>& arguments = {},
+                                    const std::string& executable = LUMATROVE_PROGRAM) {
+        program_ = std::make_unique<Program>(*x_, folder_.string(), arguments, executable);
         std::string main = program_->WindowNamed("Lumatrove", kWindowTimeout);
         EXPECT_FALSE(main.empty()) << "the main window did not appear";
         std::string splash = program_->NewWindow({main}, kWindowTimeout);
@@ -315,6 +316,28 @@ TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPat
         << "the relative name opens as the file in the working folder";
     int left = 0, top = 0;
     EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout));
+}
+
+TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFromAnother) {
+    const std::string prefix = Path("prefix");
+    int status = -1;
+    desktop::Run("", "cmake --install " + Quoted(LUMATROVE_BUILD_DIR) + " --prefix " + Quoted(prefix) + " >/dev/null", &status);
+    ASSERT_EQ(status, 0) << "make install's step failed";
+    for (const char* file : {"bin/lumatrove", "share/lumatrove/wait.ani", "share/icons/hicolor/16x16/apps/lumatrove.png",
+                             "share/icons/hicolor/48x48/apps/lumatrove.png"})
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+    std::vector<std::uint8_t> entry = ReadFile(prefix + "/share/applications/lumatrove.desktop");
+    std::string text(entry.begin(), entry.end());
+    EXPECT_NE(text.find("\nMimeType=image/bmp;"), std::string::npos);
+    EXPECT_NE(text.find("\nExec=lumatrove %f"), std::string::npos);
+
+    const Image original = Pattern(12, 8);
+    WriteBmp24(Path("named.bmp"), original);
+    std::string main = StartAndCloseSplash({"named.bmp"}, prefix + "/bin/lumatrove");
+    EXPECT_TRUE(WaitUntil([&] { return program_->NameOf(main) == Path("named.bmp"); }, kWindowTimeout));
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(program_->Pid()) + "/cwd"),
+              std::filesystem::canonical(prefix + "/share/lumatrove"))
+        << "the program runs where wait.ani is";
 }
 
 // The pointer's shape as the X server shows it.

@@ -95,7 +95,8 @@ XServer::XServer() {
 
 XServer::~XServer() { Stop(pid_); }
 
-Program::Program(const XServer& x, const std::string& folder, const std::vector<std::string>& arguments)
+Program::Program(const XServer& x, const std::string& folder, const std::vector<std::string>& arguments,
+                 const std::string& executable)
     : display_(x.Display()) {
     pid_ = fork();
     if (pid_ == 0) {
@@ -109,10 +110,10 @@ Program::Program(const XServer& x, const std::string& folder, const std::vector<
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<char*> argv{const_cast<char*>(LUMATROVE_PROGRAM)};
+        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(LUMATROVE_PROGRAM, argv.data());
+        execv(executable.c_str(), argv.data());
         _exit(127);
     }
 }

@@ -55,12 +55,14 @@ private:
 // The program, started in a folder of its own that is also its home.
 class Program {
 public:
-    Program(const XServer& x, const std::string& folder, const std::vector<std::string>& arguments = {});
+    Program(const XServer& x, const std::string& folder, const std::vector<std::string>& arguments = {},
+            const std::string& executable = LUMATROVE_PROGRAM);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     bool Alive();
+    pid_t Pid() const { return pid_; }
     // The exit status once the program ended within the timeout.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 
