@@ -308,6 +308,35 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     EXPECT_NE(program_->X("xclip -selection clipboard -t TARGETS -o").find("image/bmp"), std::string::npos);
 }
 
+// Inverted, channel by channel.
+Image Inverted(Image image) {
+    for (Rgb& p : image.pixels)
+        p = Rgb{static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g), static_cast<std::uint8_t>(255 - p.b)};
+    return image;
+}
+
+TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAcceleratorKeysDoNot) {
+    const Image original = Pattern(30, 20);
+    WriteBmp24(Path("picture.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("picture.bmp"));
+    program_->Keys(main, "alt+h");
+    std::string helpMenu = program_->NewWindow({main}, kWindowTimeout);
+    ASSERT_FALSE(helpMenu.empty()) << "Alt+H opened no menu";
+    program_->Press("v");
+    std::string about = program_->NewWindow({main, helpMenu}, kWindowTimeout);
+    ASSERT_FALSE(about.empty()) << "the about box did not open";
+
+    program_->Keys(main, "F3");
+    program_->Keys(main, "alt+i i");
+    int left = 0, top = 0;
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(Inverted(original), &left, &top); }, kWindowTimeout))
+        << "the menu's inversion did not run while the about box was open, or F3 did";
+    EXPECT_FALSE(program_->Gone(about, std::chrono::milliseconds(0))) << "the about box closed";
+    program_->Keys(about, "Return");
+    EXPECT_TRUE(program_->Gone(about, kWindowTimeout));
+}
+
 TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPath) {
     const Image original = Pattern(20, 10);
     WriteBmp24(Path("named.bmp"), original);
