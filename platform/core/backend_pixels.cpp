@@ -11,10 +11,7 @@ bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector
     rows->resize(static_cast<std::size_t>(bitmap->width) * bitmap->height);
     std::uint32_t* out = rows->data();
     for (int y = 0; y < bitmap->height; ++y)
-        for (int x = 0; x < bitmap->width; ++x) {
-            std::uint32_t c = bitmap->At(x, y);
-            *out++ = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
-        }
+        for (int x = 0; x < bitmap->width; ++x) *out++ = ArgbOf(bitmap->At(x, y), 0xFF);
     return true;
 }
 

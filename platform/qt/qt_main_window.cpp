@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -43,27 +44,20 @@ public:
 
     // Only the rectangles that changed are copied, and only they are painted again.
     void Present(const core::FrameUpdate& frame) {
-        QImage shown(reinterpret_cast<const uchar*>(frame.pixels), frame.width, frame.height,
-                     static_cast<qsizetype>(frame.stride * sizeof(std::uint32_t)), QImage::Format_RGBX8888);
-        bool whole = image_.width() != frame.width || image_.height() != frame.height || image_.devicePixelRatio() != Ratio();
-        if (whole) {
-            image_ = QImage(frame.width, frame.height, QImage::Format_RGB32);
-            image_.setDevicePixelRatio(1);
-        }
-        {
-            QPainter painter(&image_);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            if (whole)
-                painter.drawImage(0, 0, shown);
-            else
-                for (const RECT& r : frame.changed) painter.drawImage(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), shown, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        bool whole = image_.width() != frame.width || image_.height() != frame.height;
+        if (whole) image_ = QImage(frame.width, frame.height, QImage::Format_RGB32);
+        std::vector<RECT> changed = whole ? std::vector<RECT>{RECT{0, 0, frame.width, frame.height}} : frame.changed;
+        auto* rows = reinterpret_cast<std::uint32_t*>(image_.bits());
+        auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
+        for (const RECT& r : changed) {
+            for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, frame.height); ++y) {
+                const std::uint32_t* from = frame.pixels + y * frame.stride;
+                std::uint32_t* to = rows + static_cast<std::size_t>(y) * stride;
+                for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, frame.width); ++x) to[x] = core::ArgbOf(from[x], 0xFF);
+            }
         }
         image_.setDevicePixelRatio(Ratio());
-        if (whole) {
-            update();
-            return;
-        }
-        for (const RECT& r : frame.changed) update(Logical(r));
+        for (const RECT& r : changed) update(Logical(r));
     }
 
 protected:
@@ -116,8 +110,9 @@ public:
     virtual void Update() = 0;
 };
 
-// The status bar. A long operation writes a text per column without returning to Qt's loop, so
-// a new text is painted at once, at most every kStatusRepaintMs.
+// The status bar. A long operation writes a text per column without returning to Qt's loop: a
+// new text is painted at once when the last one was painted kStatusRepaintMs ago, otherwise it
+// waits for that moment, or for Qt's loop, so the operation is not slowed by texts nobody reads.
 class StatusOverlay : public QLabel, public Overlay {
 public:
     StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : QLabel(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
@@ -126,18 +121,17 @@ public:
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setMargin(1);
         repainted_.start();
+        late_.setSingleShot(true);
+        QObject::connect(&late_, &QTimer::timeout, [this] { Show(false); });
     }
 
     void Update() override {
         Place(this, hwnd_, *canvas_);
-        QString shown = QString::fromStdString(core::user::WindowText(hwnd_));
-        if (shown == text()) return;
-        setText(shown);
-        if (repainted_.elapsed() >= kStatusRepaintMs) {
-            repaint();
-            backend_.Flush();
-            repainted_.restart();
-        }
+        pending_ = core::user::WindowText(hwnd_);
+        if (repainted_.elapsed() >= kStatusRepaintMs)
+            Show(true);
+        else if (!late_.isActive())
+            late_.start(static_cast<int>(kStatusRepaintMs - repainted_.elapsed()));
     }
 
 protected:
@@ -146,10 +140,24 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
 
 private:
+    // now: paint before returning, as the program may not come back to Qt's loop for long.
+    void Show(bool now) {
+        late_.stop();
+        repainted_.restart();
+        QString shown = QString::fromStdString(pending_);
+        if (shown == text()) return;
+        setText(shown);
+        if (!now) return;
+        repaint();
+        backend_.Flush();
+    }
+
     QtBackend& backend_;
     HWND hwnd_;
     Canvas* canvas_;
+    std::string pending_;
     QElapsedTimer repainted_;
+    QTimer late_;
 };
 
 // The toolbar: its buttons where the core put them, the hot image under the pointer, pressed
