@@ -1,6 +1,9 @@
 #include "platform/qt/qt_desktop.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,10 @@ int RunDesktop(int argc, char** argv, const std::function<int(const std::vector<
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     application.setFont(DialogFont(nullptr, 9));
+    // The program speaks Japanese whatever the desktop's language: so do Qt's own dialogs.
+    QTranslator japanese;
+    if (japanese.load(QLocale(QLocale::Japanese), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&japanese);
     std::vector<std::string> arguments;
     for (const QString& a : application.arguments().mid(1)) arguments.push_back(a.toStdString());
     int code = 0;
