@@ -158,6 +158,11 @@ public:
         Refresh();
     }
 
+    // The window's last events (its deactivation as it goes) find no filter of a host half gone.
+    ~DialogHost() override {
+        for (const Control& c : controls_) c.widget->removeEventFilter(this);
+    }
+
     QWidget* Window() override { return &window_; }
 
     void Shown(bool visible) override {
