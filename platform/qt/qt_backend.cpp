@@ -118,41 +118,33 @@ void QtBackend::WindowDestroyed(HWND hwnd) {
     });
 }
 
-void QtBackend::WindowShown(HWND hwnd, bool visible) {
+// A change of a top-level window is its host's to show; one of a child window goes to the host
+// of its top-level window.
+template <class Own>
+void QtBackend::Route(HWND hwnd, Own own) {
     Guarded([&] {
         if (Host* host = HostOf(hwnd))
-            host->Shown(visible);
+            own(*host);
         else if (Host* root = RootHostOf(hwnd))
             root->ChildChanged(hwnd);
     });
+}
+
+void QtBackend::WindowShown(HWND hwnd, bool visible) {
+    Route(hwnd, [&](Host& host) { host.Shown(visible); });
 }
 
 void QtBackend::WindowTextChanged(HWND hwnd) {
     AnimateCursor();
-    Guarded([&] {
-        if (Host* host = HostOf(hwnd))
-            host->Window()->setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd)));
-        else if (Host* root = RootHostOf(hwnd))
-            root->ChildChanged(hwnd);
-    });
+    Route(hwnd, [&](Host& host) { host.Window()->setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd))); });
 }
 
 void QtBackend::WindowMoved(HWND hwnd) {
-    Guarded([&] {
-        if (Host* host = HostOf(hwnd))
-            host->Moved();
-        else if (Host* root = RootHostOf(hwnd))
-            root->ChildChanged(hwnd);
-    });
+    Route(hwnd, [](Host& host) { host.Moved(); });
 }
 
 void QtBackend::WindowEnabled(HWND hwnd, bool enabled) {
-    Guarded([&] {
-        if (Host* host = HostOf(hwnd))
-            host->Enabled(enabled);
-        else if (Host* root = RootHostOf(hwnd))
-            root->ChildChanged(hwnd);
-    });
+    Route(hwnd, [&](Host& host) { host.Enabled(enabled); });
 }
 
 void QtBackend::ControlChanged(HWND hwnd) {

@@ -96,6 +96,8 @@ private:
     Host* HostOf(HWND hwnd);
     // The host of a window's top-level window.
     Host* RootHostOf(HWND hwnd);
+    template <class Own>
+    void Route(HWND hwnd, Own own);
     core::ModalId AddModal(QWidget* widget, HWND owner);
     void Answer(core::ModalId id, int result, core::FileDialogResult file = {});
     void ShowCursorFrame();

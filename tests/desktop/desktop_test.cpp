@@ -159,6 +159,14 @@ protected:
             << "the title names the file once it is open";
     }
 
+    // Opens a menu of the bar with its mnemonic key; returns the menu's window.
+    std::string OpenMenu(const std::string& main, const std::string& keys) {
+        program_->Keys(main, keys);
+        std::string menu = program_->NewWindow({main}, kWindowTimeout);
+        EXPECT_FALSE(menu.empty()) << keys << " opened no menu";
+        return menu;
+    }
+
     // Where image pixel (1, 1) is on the screen: row 0 and column 0 carry the marquee.
     static bool FindImage(const Screenshot& shot, const Image& image, int* left, int* top) {
         for (int y = 0; y + 2 < shot.height; ++y)
@@ -320,9 +328,7 @@ TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAccelerat
     WriteBmp24(Path("picture.bmp"), original);
     std::string main = StartAndCloseSplash();
     OpenThroughDialog(main, Path("picture.bmp"));
-    program_->Keys(main, "alt+h");
-    std::string helpMenu = program_->NewWindow({main}, kWindowTimeout);
-    ASSERT_FALSE(helpMenu.empty()) << "Alt+H opened no menu";
+    std::string helpMenu = OpenMenu(main, "alt+h");
     program_->Press("v");
     std::string about = program_->NewWindow({main, helpMenu}, kWindowTimeout);
     ASSERT_FALSE(about.empty()) << "the about box did not open";
@@ -411,9 +417,7 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
 
     // Blur, from the filter menu: the zoom menu opens with its mnemonic, the one to its left is
     // the filter menu, whose first item is blur.
-    program_->Keys(main, "alt+z");
-    std::string zoomMenu = program_->NewWindow({main}, kWindowTimeout);
-    ASSERT_FALSE(zoomMenu.empty()) << "Alt+Z opened no menu";
+    std::string zoomMenu = OpenMenu(main, "alt+z");
     program_->Press("Left");
     std::string filterMenu = program_->NewWindow({main, zoomMenu}, kWindowTimeout);
     ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
