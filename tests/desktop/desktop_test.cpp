@@ -244,6 +244,9 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     const Image original = Pattern(40, 30);
     WriteBmp24(Path("picture.bmp"), original);
     std::string main = StartAndCloseSplash();
+    std::string icons = program_->X("xprop -id " + main + " _NET_WM_ICON");
+    EXPECT_NE(icons.find("Icon (33 x 33)"), std::string::npos) << "the large icon is not the window's";
+    EXPECT_NE(icons.find("Icon (16 x 16)"), std::string::npos) << "the small icon is not the window's";
     OpenThroughDialog(main, Path("picture.bmp"));
     int left = 0, top = 0;
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the image is not on the screen";
