@@ -11,14 +11,6 @@ using namespace harness;
 
 namespace {
 
-// The splash of the first paint belongs to the canvas; these tests run commands in a quiet window.
-class QuietProgramTest : public ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        App.SplashShown = 1;
-    }
-};
 class CommandsTest : public QuietProgramTest {};
 
 constexpr const char* kDiscardQuestion = "画像は変更されています。\n保存をせずに画像を閉じますか？";

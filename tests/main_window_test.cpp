@@ -14,18 +14,7 @@ using namespace harness;
 
 namespace {
 
-// The splash of the first paint belongs to the canvas; these tests look at the window's furniture.
-class MainWindowTest : public ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        App.SplashShown = 1;
-    }
-    void Restart() {
-        ProgramTest::Restart();
-        App.SplashShown = 1;
-    }
-};
+using MainWindowTest = QuietProgramTest;
 
 bool IsGrey(std::uint32_t argb) {
     const std::uint32_t r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/pixel_buffer.h"
 #include "platform/win32.h"
 
 namespace win32::core {
@@ -22,15 +23,15 @@ struct Bitmap {
     int height = 0;
     int bitsPerPixel = 32;  // the format it holds: 1, 4, 8, 16, 24 or 32
     bool dibSection = false;
+    // Red, green and blue of a 16-bit pixel: 5-5-5 unless a file gave its own.
+    std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
     PixelLayout layout = PixelLayout::Columns;
     // Set by the inline SetPixel; every other write path bumps `version` instead (MarkWritten).
     bool writtenInline = false;
     std::uint64_t version = 0;
-    // Red, green and blue of a 16-bit pixel: 5-5-5 unless a file gave its own.
-    std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
     std::vector<COLORREF> palette;  // for 1, 4 and 8 bits per pixel
-    // Every value is already a colour of the bitmap's format.
-    std::vector<std::uint32_t> pixels;
+    // Laid out as `layout` says. Every value is already a colour of the bitmap's format.
+    PixelBuffer pixels;
     int selectedCount = 0;  // device contexts that hold it
 
     // Distances in the store between horizontal and vertical neighbours.

@@ -42,6 +42,16 @@ V4 Load4(const std::uint32_t* p) {
 }
 void Store4(std::uint32_t* p, V4 v) { std::memcpy(p, &v, sizeof v); }
 
+// Four lines of four pixels become four lines of what were their columns.
+void Transpose4(V4 r[4]) {
+    V4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    V4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 // out line j, pixel i = in line i, pixel j, for n lines of m pixels: a store of columns into one
 // of rows or back. Tiles of 16 x 16 keep both sides' lines in the cache; 4 x 4 steps in registers.
 void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
@@ -55,14 +65,10 @@ void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* 
             for (; i + 4 <= i1; i += 4) {
                 Offset j = j0;
                 for (; j + 4 <= j1; j += 4) {
-                    V4 r0 = Load4(in + i * inLine + j), r1 = Load4(in + (i + 1) * inLine + j);
-                    V4 r2 = Load4(in + (i + 2) * inLine + j), r3 = Load4(in + (i + 3) * inLine + j);
-                    V4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-                    V4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-                    Store4(out + j * outLine + i, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
-                    Store4(out + (j + 1) * outLine + i, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
-                    Store4(out + (j + 2) * outLine + i, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
-                    Store4(out + (j + 3) * outLine + i, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+                    V4 r[4] = {Load4(in + i * inLine + j), Load4(in + (i + 1) * inLine + j),
+                               Load4(in + (i + 2) * inLine + j), Load4(in + (i + 3) * inLine + j)};
+                    Transpose4(r);
+                    for (int k = 0; k < 4; ++k) Store4(out + (j + k) * outLine + i, r[k]);
                 }
                 for (; j < j1; ++j)
                     for (Offset k = i; k < i + 4; ++k) out[j * outLine + k] = in[k * inLine + j];
@@ -71,6 +77,17 @@ void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* 
                 for (Offset j = j0; j < j1; ++j) out[j * outLine + i] = in[i * inLine + j];
         }
     }
+}
+
+// A library call costs more than a short line itself, which is what a checker tile's rows are.
+void CopyLine(std::uint32_t* to, const std::uint32_t* from, Offset length) {
+    constexpr Offset kShort = 64;
+    bool apart = to + length <= from || from + length <= to;
+    if (length > kShort || !apart) {
+        std::memmove(to, from, static_cast<std::size_t>(length) * sizeof(std::uint32_t));
+        return;
+    }
+    for (Offset i = 0; i < length; ++i) to[i] = from[i];
 }
 
 // Copies a block of columns x rows pixels, converting to the destination's format when the
@@ -89,7 +106,7 @@ void CopyPixels(Block dst, const Block& src, Offset columns, Offset rows, Quanti
         bool backwards = dst.at > src.at;
         for (Offset n = 0; n < lines; ++n) {
             Offset k = backwards ? lines - 1 - n : n;
-            std::memmove(dst.at + k * dstStep, src.at + k * srcStep, static_cast<std::size_t>(length) * sizeof(std::uint32_t));
+            CopyLine(dst.at + k * dstStep, src.at + k * srcStep, length);
         }
         return;
     }
@@ -152,11 +169,11 @@ AxisMap MapAxis(Offset dstStart, Offset dstSize, Offset dstLow, Offset dstHigh, 
 bool SameSpan(const Span& a, const Span& b) { return a.begin == b.begin && a.end == b.end; }
 bool OnePixel(const Span& s) { return s.end - s.begin == 1; }
 
-// True when destination row j takes exactly source rows 2j and 2j + 1 after the first: a halving.
-bool PairedRows(const AxisMap& rows) {
-    for (std::size_t j = 0; j < rows.src.size(); ++j)
-        if (rows.src[j].begin != rows.src.front().begin + 2 * static_cast<Offset>(j) ||
-            rows.src[j].end != rows.src[j].begin + 2)
+// True when destination offset j takes exactly source pixels 2j and 2j + 1 after the first: a halving.
+bool Paired(const AxisMap& axis) {
+    for (std::size_t j = 0; j < axis.src.size(); ++j)
+        if (axis.src[j].begin != axis.src.front().begin + 2 * static_cast<Offset>(j) ||
+            axis.src[j].end != axis.src[j].begin + 2)
             return false;
     return true;
 }
@@ -177,7 +194,7 @@ void ReadAsColumns(Bitmap& src, const AxisMap& cols, const AxisMap& rows, Column
     Bitmap& copy = out->copy;
     copy.width = static_cast<int>(cols.src.back().end - out->x0);
     copy.height = static_cast<int>(rows.src.back().end - out->y0);
-    copy.pixels.resize(static_cast<std::size_t>(copy.width) * copy.height);
+    copy.pixels.AllocateForOverwrite(static_cast<std::size_t>(copy.width) * copy.height);
     CopyPixels(BlockAt(copy, 0, 0), BlockAt(src, out->x0, out->y0), copy.width, copy.height, nullptr);
     out->bitmap = &copy;
 }
@@ -189,9 +206,8 @@ void Stretch(Bitmap& block, const ColumnSource& source, const AxisMap& cols, con
     std::size_t count = rows.src.size();
     block.width = static_cast<int>(cols.src.size());
     block.height = static_cast<int>(count);
-    block.pixels.resize(cols.src.size() * count);
+    block.pixels.AllocateForOverwrite(cols.src.size() * count);
     bool singleRows = std::all_of(rows.src.begin(), rows.src.end(), OnePixel);
-    bool pairedRows = PairedRows(rows);
     std::vector<std::int32_t> from(count), to(count);  // rows within a source column
     for (std::size_t j = 0; j < count; ++j) {
         from[j] = static_cast<std::int32_t>(rows.src[j].begin - source.y0);
@@ -208,12 +224,6 @@ void Stretch(Bitmap& block, const ColumnSource& source, const AxisMap& cols, con
             continue;
         }
         const std::uint32_t* column = columnOf(cs.begin);
-        if (pairedRows && cs.end - cs.begin == 2) {
-            const std::uint32_t* a = column + r0;
-            const std::uint32_t* b = columnOf(cs.begin + 1) + r0;
-            for (std::size_t j = 0; j < count; ++j) out[j] = a[2 * j] & a[2 * j + 1] & b[2 * j] & b[2 * j + 1];
-            continue;
-        }
         if (!OnePixel(cs)) {
             std::copy(column + r0, column + r1, merged.begin());
             for (Offset k = cs.begin + 1; k < cs.end; ++k) {
@@ -234,36 +244,146 @@ void Stretch(Bitmap& block, const ColumnSource& source, const AxisMap& cols, con
     }
 }
 
-// What a stretch computed from a source in a state it still has needs no computing again: a
-// repainted canvas stretches the same image into the same place on every paint.
-struct StretchKey {
+// A halving, in one pass: every pixel the AND of a 2 x 2 block, four by four pixels at a time,
+// laid out as the block is.
+void Halve(Bitmap& block, const ColumnSource& source, const AxisMap& cols, const AxisMap& rows) {
+    const Bitmap& src = *source.bitmap;
+    Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
+    block.width = static_cast<int>(n);
+    block.height = static_cast<int>(m);
+    block.pixels.AllocateForOverwrite(static_cast<std::size_t>(n * m));
+    Block out = BlockAt(block, 0, 0);
+    Offset x0 = cols.src.front().begin - source.x0, y0 = rows.src.front().begin - source.y0;
+    auto topLeft = [&](Offset i, Offset j) { return src.pixels.data() + (x0 + 2 * i) * src.height + y0 + 2 * j; };
+    for (Offset i = 0; i < n; i += 4)
+        for (Offset j = 0; j < m; j += 4) {
+            if (i + 4 > n || j + 4 > m) {
+                for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
+                    for (Offset jj = j; jj < std::min(m, j + 4); ++jj) {
+                        const std::uint32_t* a = topLeft(ii, jj);
+                        out.at[ii * out.xs + jj * out.ys] = a[0] & a[1] & a[src.height] & a[src.height + 1];
+                    }
+                continue;
+            }
+            V4 v[4];
+            for (int k = 0; k < 4; ++k) {
+                const std::uint32_t* a = topLeft(i + k, j);
+                V4 t0 = Load4(a) & Load4(a + src.height), t1 = Load4(a + 4) & Load4(a + src.height + 4);
+                v[k] = __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
+            }
+            if (out.ys != 1) Transpose4(v);
+            for (int k = 0; k < 4; ++k)
+                Store4(out.ys == 1 ? out.at + (i + k) * out.xs + j : out.at + (j + k) * out.ys + i, v[k]);
+        }
+}
+
+// What a blit computed from a source in a state it still has needs no computing again: a canvas
+// repainted on every tick stretches the same image into the same place, or turns the same columns
+// of the image and the same checker tile into the rows of a window, each time.
+enum class BlockKind : std::uint8_t { Stretch, Rows };
+
+struct BlockKey {
+    BlockKind kind = BlockKind::Rows;
+    PixelLayout layout = PixelLayout::Rows;  // of the block: the destination's
     const Bitmap* src = nullptr;
     std::uint64_t version = 0;
-    Offset x, y, width, height, srcX, srcY, srcWidth, srcHeight;
-    Offset drawLeft, drawTop, drawRight, drawBottom;
-    Offset boundsLeft, boundsTop, boundsRight, boundsBottom;
-    int dx, dy;
-    bool operator==(const StretchKey&) const = default;
+    Offset x = 0, y = 0, width = 0, height = 0, srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    Offset drawLeft = 0, drawTop = 0, drawRight = 0, drawBottom = 0;
+    Offset boundsLeft = 0, boundsTop = 0, boundsRight = 0, boundsBottom = 0;
+    bool operator==(const BlockKey&) const = default;
 };
 
-struct StretchCache {
-    StretchKey key;
+struct CachedBlock {
+    BlockKey key{};
     bool valid = false;
-    Offset firstColumn = 0, firstRow = 0;
-    Bitmap block;  // 32 bits per pixel: an AND of palette colours need not be one of them
+    bool built = false;  // false: only seen once, the block not made
+    std::uint64_t lastUse = 0;
+    Offset firstColumn = 0, firstRow = 0;  // of a stretch, relative to its destination rectangle
+    Bitmap block;                          // 32 bits per pixel: an AND of palette colours need not be one
 };
 
-// Blocks larger than a big window's are made again on each call rather than kept.
+// Room for the image's block at one zoom, the checker tile and a block seen once; larger blocks
+// are made again on each call rather than kept.
+constexpr int kCachedBlocks = 4;
 constexpr std::size_t kMaxKeptPixels = std::size_t{1} << 23;
 
-StretchCache& LastStretch() {
-    static StretchCache cache;
+struct BlockCache {
+    CachedBlock slots[kCachedBlocks];
+    std::uint64_t clock = 0;
+    Bitmap scratch;  // a stretch's columns on their way into rows
+};
+
+BlockCache& Blocks() {
+    static BlockCache cache;
     return cache;
+}
+
+CachedBlock* Find(const BlockKey& key) {
+    BlockCache& cache = Blocks();
+    for (CachedBlock& c : cache.slots)
+        if (c.valid && c.key == key) {
+            c.lastUse = ++cache.clock;
+            return &c;
+        }
+    return nullptr;
+}
+
+// The least recently used slot, emptied, to be filled with a block for key.
+CachedBlock& Claim(const BlockKey& key) {
+    BlockCache& cache = Blocks();
+    CachedBlock* victim = &cache.slots[0];
+    for (CachedBlock& c : cache.slots)
+        if (c.lastUse < victim->lastUse) victim = &c;
+    victim->valid = false;
+    victim->built = false;
+    victim->key = key;
+    victim->lastUse = ++cache.clock;
+    victim->block.layout = key.layout;
+    return *victim;
+}
+
+void Keep(CachedBlock& c) {
+    c.built = true;
+    c.valid = c.block.pixels.size() <= kMaxKeptPixels;
+    if (!c.valid) c.block = Bitmap{};
+}
+
+// src's block of columns x rows at (srcX, srcY) in rows, once it is worth keeping: a small one at
+// once, a large one when it is asked for a second time; null when the caller should copy directly.
+CachedBlock* RowsOf(Bitmap& src, Offset srcX, Offset srcY, Offset columns, Offset rows) {
+    constexpr Offset kSmall = 64 * 64;
+    BlockKey key{.kind = BlockKind::Rows,
+                 .layout = PixelLayout::Rows,
+                 .src = &src,
+                 .version = CurrentVersion(src),
+                 .width = columns,
+                 .height = rows,
+                 .srcX = srcX,
+                 .srcY = srcY};
+    CachedBlock* c = Find(key);
+    if (c && c->built) return c;
+    if (!c) {
+        c = &Claim(key);
+        if (columns * rows > kSmall) {
+            c->valid = true;
+            return nullptr;
+        }
+    }
+    c->block.width = static_cast<int>(columns);
+    c->block.height = static_cast<int>(rows);
+    c->block.pixels.AllocateForOverwrite(static_cast<std::size_t>(columns * rows));
+    CopyPixels(BlockAt(c->block, 0, 0), BlockAt(src, srcX, srcY), columns, rows, nullptr);
+    c->built = true;
+    return c;
 }
 
 }  // namespace
 
-void ForgetStretches() { LastStretch() = StretchCache{}; }
+void ForgetKeptBlocks() {
+    BlockCache& cache = Blocks();
+    for (CachedBlock& c : cache.slots) c = CachedBlock{};
+    cache.scratch = Bitmap{};
+}
 
 }  // namespace win32::core::gdi
 
@@ -283,8 +403,17 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     Offset i0 = std::max(cols.begin, fromCols.begin), i1 = std::min(cols.end, fromCols.end);
     Offset j0 = std::max(rows.begin, fromRows.begin), j1 = std::min(rows.end, fromRows.end);
     if (i0 >= i1 || j0 >= j1) return TRUE;
-    CopyBlock(*d.bitmap, Offset{x} + i0 + d.dx, Offset{y} + j0 + d.dy, *s.bitmap, Offset{srcX} + i0 + s.dx,
-              Offset{srcY} + j0 + s.dy, i1 - i0, j1 - j0);
+    Offset dstX = Offset{x} + i0 + d.dx, dstY = Offset{y} + j0 + d.dy;
+    Offset fromX = Offset{srcX} + i0 + s.dx, fromY = Offset{srcY} + j0 + s.dy;
+    if (s.bitmap->layout != d.bitmap->layout && d.bitmap->layout == PixelLayout::Rows &&
+        HoldsSameColours(*s.bitmap, *d.bitmap)) {
+        if (CachedBlock* c = RowsOf(*s.bitmap, fromX, fromY, i1 - i0, j1 - j0)) {
+            CopyBlock(*d.bitmap, dstX, dstY, c->block, 0, 0, i1 - i0, j1 - j0);
+            Keep(*c);
+            return TRUE;
+        }
+    }
+    CopyBlock(*d.bitmap, dstX, dstY, *s.bitmap, fromX, fromY, i1 - i0, j1 - j0);
     return TRUE;
 }
 
@@ -296,32 +425,57 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
         srcHeight < 0)
         return FALSE;
     if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
-    StretchKey key{s.bitmap,          CurrentVersion(*s.bitmap), x,
-                   y,                 width,                     height,
-                   srcX,              srcY,                      srcWidth,
-                   srcHeight,         d.drawable.left,           d.drawable.top,
-                   d.drawable.right,  d.drawable.bottom,         s.bounds.left,
-                   s.bounds.top,      s.bounds.right,            s.bounds.bottom,
-                   s.dx,              s.dy};
-    StretchCache& cache = LastStretch();
-    if (!cache.valid || !(cache.key == key)) {
+    // The DCs' rectangles, in their own coordinates, also say where their bitmaps lie.
+    BlockKey key{.kind = BlockKind::Stretch,
+                 .layout = d.bitmap->layout,
+                 .src = s.bitmap,
+                 .version = CurrentVersion(*s.bitmap),
+                 .x = x,
+                 .y = y,
+                 .width = width,
+                 .height = height,
+                 .srcX = srcX,
+                 .srcY = srcY,
+                 .srcWidth = srcWidth,
+                 .srcHeight = srcHeight,
+                 .drawLeft = d.drawable.left,
+                 .drawTop = d.drawable.top,
+                 .drawRight = d.drawable.right,
+                 .drawBottom = d.drawable.bottom,
+                 .boundsLeft = s.bounds.left,
+                 .boundsTop = s.bounds.top,
+                 .boundsRight = s.bounds.right,
+                 .boundsBottom = s.bounds.bottom};
+    CachedBlock* c = Find(key);
+    if (!c) {
         AxisMap cols = MapAxis(x, width, d.drawable.left, d.drawable.right, srcX, srcWidth, s.bounds.left,
                                s.bounds.right, s.dx);
         AxisMap rows = MapAxis(y, height, d.drawable.top, d.drawable.bottom, srcY, srcHeight, s.bounds.top,
                                s.bounds.bottom, s.dy);
         if (cols.src.empty() || rows.src.empty()) return TRUE;
-        cache.valid = false;
+        c = &Claim(key);
         ColumnSource source;
         ReadAsColumns(*s.bitmap, cols, rows, &source);
-        Stretch(cache.block, source, cols, rows);
-        cache.firstColumn = cols.first;
-        cache.firstRow = rows.first;
-        cache.key = key;
-        cache.valid = true;
+        bool halving = Paired(cols) && Paired(rows);
+        bool viaColumns = !halving && key.layout == PixelLayout::Rows;
+        Bitmap& columns = viaColumns ? Blocks().scratch : c->block;
+        if (halving)
+            Halve(c->block, source, cols, rows);
+        else
+            Stretch(columns, source, cols, rows);
+        if (viaColumns) {
+            c->block.width = columns.width;
+            c->block.height = columns.height;
+            c->block.pixels.AllocateForOverwrite(columns.pixels.size());
+            CopyPixels(BlockAt(c->block, 0, 0), BlockAt(columns, 0, 0), columns.width, columns.height, nullptr);
+            if (columns.pixels.size() > kMaxKeptPixels) columns = Bitmap{};
+        }
+        c->firstColumn = cols.first;
+        c->firstRow = rows.first;
     }
-    CopyBlock(*d.bitmap, Offset{x} + cache.firstColumn + d.dx, Offset{y} + cache.firstRow + d.dy, cache.block, 0, 0,
-              cache.block.width, cache.block.height);
-    if (cache.block.pixels.size() > kMaxKeptPixels) ForgetStretches();
+    CopyBlock(*d.bitmap, Offset{x} + c->firstColumn + d.dx, Offset{y} + c->firstRow + d.dy, c->block, 0, 0,
+              c->block.width, c->block.height);
+    Keep(*c);
     return TRUE;
 }
 

@@ -32,10 +32,8 @@ std::uintptr_t SlotOf(HDC hdc) {
     return reinterpret_cast<std::uintptr_t>(hdc) >> detail::kHandleIndexShift & detail::kHandleIndexMask;
 }
 
-detail::DcFastPath Empty() { return detail::NoDc(); }
-
 void Publish() {
-    if (Records().empty()) Records().push_back(Empty());
+    if (Records().empty()) Records().push_back(detail::NoDc());
     detail::g_dcFastPaths = Records().data();
     detail::g_dcFastPathCount = Records().size();
 }
@@ -46,11 +44,11 @@ void RefreshFastPath(HDC hdc) {
     std::vector<detail::DcFastPath>& records = Records();
     std::uintptr_t slot = SlotOf(hdc);
     if (slot >= records.size()) {
-        records.resize(slot + 1, Empty());
+        records.resize(slot + 1, detail::NoDc());
         Publish();
     }
     detail::DcFastPath& f = records[slot];
-    f = Empty();
+    f = detail::NoDc();
     DcView view;
     if (!ViewOf(hdc, &view)) return;
     f.handle = reinterpret_cast<std::uintptr_t>(hdc);
@@ -73,7 +71,7 @@ void RefreshFastPath(HDC hdc) {
 
 void ClearFastPath(HDC hdc) {
     std::uintptr_t slot = SlotOf(hdc);
-    if (slot < Records().size()) Records()[slot] = Empty();
+    if (slot < Records().size()) Records()[slot] = detail::NoDc();
 }
 
 void ResetFastPaths() {

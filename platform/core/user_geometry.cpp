@@ -44,7 +44,7 @@ void SyncFramebuffer(Window& w) {
         return;
     }
     if (surface->width == w.clientWidth && surface->height == w.clientHeight) return;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, 0);
+    PixelBuffer pixels(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, 0);
     int keepWidth = std::min(surface->width, w.clientWidth);
     int keepHeight = std::min(surface->height, w.clientHeight);
     for (int y = 0; keepWidth > 0 && y < keepHeight; ++y)

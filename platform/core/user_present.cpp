@@ -31,6 +31,9 @@ template <typename Found>
 void ChangedRuns(const std::uint32_t* now, const std::uint32_t* before, int left, int right, Found found) {
     int x = left;
     while (x < right) {
+        constexpr int kStretch = 8 * kBlock;  // most of a repainted frame is what it was
+        while (x + kStretch <= right && !BlockDiffers(now + x, before + x, kStretch)) x += kStretch;
+        if (x >= right) break;
         int n = std::min(kBlock, right - x);
         if (!BlockDiffers(now + x, before + x, n)) {
             x += n;
@@ -98,7 +101,7 @@ void PresentChanges(HWND hwnd, const RECT& area) {
     if (shown.width != frame->width || shown.height != frame->height) {
         shown.width = frame->width;
         shown.height = frame->height;
-        shown.pixels = frame->pixels;
+        shown.pixels.assign(frame->pixels.begin(), frame->pixels.end());
         update.bounds = RECT{0, 0, frame->width, frame->height};
         update.changed = {update.bounds};
     } else {
