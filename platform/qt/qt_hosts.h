@@ -23,6 +23,8 @@ std::unique_ptr<Host> MakeDialogHost(QtBackend& backend, HWND dialog, const Dial
 void PostKey(QtBackend& backend, HWND hwnd, const QKeyEvent& event, bool down);
 // A mouse event at `at`, in the window's client pixels.
 void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint at);
+// The device pixel of a widget under a mouse event, whatever the desktop's scale.
+QPoint DevicePixelOf(const QWidget& widget, const QMouseEvent& event);
 
 // ---- menus (qt_menus.cpp): the bar shows the core's menu; choosing an item calls command.
 void BuildMenuBar(QMenuBar* bar, HMENU menu, const std::function<void(WORD id)>& command);

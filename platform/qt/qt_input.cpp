@@ -1,5 +1,11 @@
 // Qt's keys and mouse events as the core's input messages.
+#include <QApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/qt/qt_hosts.h"
 
@@ -60,6 +66,27 @@ void PostKey(QtBackend& backend, HWND hwnd, const QKeyEvent& event, bool down) {
         if (m.vk != vk && held != (GetKeyState(m.vk) < 0)) PostKeyMessage(backend, hwnd, m.vk, held, alt, false);
     }
     PostKeyMessage(backend, hwnd, vk, down, alt, down && event.isAutoRepeat());
+}
+
+// On a scaled desktop Qt rounds the pointer to whole logical pixels, which lose the device pixel
+// between them; the X server still knows it, and its answer is taken while it lies within a
+// logical pixel of Qt's, the pointer not having moved on meanwhile.
+QPoint DevicePixelOf(const QWidget& widget, const QMouseEvent& event) {
+    double ratio = widget.devicePixelRatioF();
+    QPointF p = event.position() * ratio;
+    QPoint rounded(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QWidget* top = widget.window();
+    if (ratio == 1 || !x11 || !top || !top->windowHandle()) return rounded;
+    xcb_connection_t* connection = x11->connection();
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(top->winId())), nullptr);
+    if (!reply) return rounded;
+    QPointF origin = QPointF(widget.mapTo(top, QPoint(0, 0))) * ratio;
+    QPoint exact(reply->win_x - static_cast<int>(std::lround(origin.x())), reply->win_y - static_cast<int>(std::lround(origin.y())));
+    std::free(reply);
+    int slack = static_cast<int>(std::ceil(ratio));
+    return std::abs(exact.x() - rounded.x()) <= slack && std::abs(exact.y() - rounded.y()) <= slack ? exact : rounded;
 }
 
 void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint at) {

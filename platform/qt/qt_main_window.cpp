@@ -79,11 +79,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
-    // The exact framebuffer pixel under the pointer, whatever the desktop's scale.
-    void Mouse(const QMouseEvent& e) {
-        QPointF p = e.position() * Ratio();
-        PostMouse(backend_, hwnd_, e, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
-    }
+    void Mouse(const QMouseEvent& e) { PostMouse(backend_, hwnd_, e, DevicePixelOf(*this, e)); }
 
     QtBackend& backend_;
     HWND hwnd_;
@@ -91,9 +87,8 @@ private:
 };
 
 // The pointer over a core child window laid over the canvas is the child's input, in its pixels.
-void PostChildMouse(QtBackend& backend, HWND hwnd, const Canvas& canvas, const QMouseEvent& e) {
-    QPointF p = e.position() * canvas.Ratio();
-    PostMouse(backend, hwnd, e, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
+void PostChildMouse(QtBackend& backend, HWND hwnd, const QWidget& child, const QMouseEvent& e) {
+    PostMouse(backend, hwnd, e, DevicePixelOf(child, e));
 }
 
 // Where the core put a child, and whether it is shown.
@@ -135,9 +130,9 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
-    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
-    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
+    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
+    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
 
 private:
     // now: paint before returning, as the program may not come back to Qt's loop for long.
@@ -197,9 +192,9 @@ protected:
             painter.drawImage(at, PictureOf(image));
         }
     }
-    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
-    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
-    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *canvas_, *e); }
+    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
+    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
     void leaveEvent(QEvent*) override { backend_.Post(hwnd_, WM_MOUSELEAVE, 0, 0); }
 
 private:

@@ -137,7 +137,7 @@ protected:
     // Starts the program and closes the splash with Enter; returns the main window.
     std::string StartAndCloseSplash(const std::vector<std::string>& arguments = {},
                                     const std::string& executable = LUMATROVE_PROGRAM) {
-        program_ = std::make_unique<Program>(*x_, folder_.string(), arguments, executable);
+        program_ = std::make_unique<Program>(*x_, folder_.string(), arguments, executable, environment_);
         std::string main = program_->WindowNamed("Lumatrove", kWindowTimeout);
         EXPECT_FALSE(main.empty()) << "the main window did not appear";
         std::string splash = program_->NewWindow({main}, kWindowTimeout);
@@ -191,6 +191,7 @@ protected:
     }
 
     static std::unique_ptr<XServer> x_;
+    std::vector<std::pair<std::string, std::string>> environment_;
     std::filesystem::path folder_;
     std::unique_ptr<Program> program_;
     Screenshot last_;
@@ -344,6 +345,38 @@ TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAccelerat
     EXPECT_FALSE(program_->Gone(about, std::chrono::milliseconds(0))) << "the about box closed";
     program_->Keys(about, "Return");
     EXPECT_TRUE(program_->Gone(about, kWindowTimeout));
+}
+
+TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelectsTheExactPixels) {
+    environment_ = {{"QT_SCALE_FACTOR", "2"}};
+    const Image original = Pattern(40, 30);
+    WriteBmp24(Path("picture.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("picture.bmp"));
+    int left = 0, top = 0;
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
+        << "the image is not on the screen pixel for pixel";
+
+    auto at = [&](int x, int y) { return std::to_string(left + x) + " " + std::to_string(top + y); };
+    program_->X("xdotool mousemove " + at(5, 5) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " + at(10, 9) +
+                " sleep 0.1 mousemove " + at(15, 12) + " sleep 0.1 mouseup 1");
+    // The selection (5, 5) to (15, 12): its edges on those image columns and rows, corners aside.
+    auto selected = [&] {
+        Screenshot shot = program_->Shoot();
+        if (shot.width == 0) return false;
+        std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
+        for (int y = 6; y < 12; ++y) {
+            leftEdge.push_back(shot.At(left + 5, top + y));
+            rightEdge.push_back(shot.At(left + 15, top + y));
+        }
+        for (int x = 6; x < 15; ++x) {
+            topEdge.push_back(shot.At(left + x, top + 5));
+            bottomEdge.push_back(shot.At(left + x, top + 12));
+        }
+        return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge) &&
+               shot.At(left + 16, top + 8) == original.At(16, 8) && shot.At(left + 4, top + 8) == original.At(4, 8);
+    };
+    EXPECT_TRUE(WaitUntil(selected, kWindowTimeout)) << "the outline is not on the pixels the pointer pressed and released";
 }
 
 TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPath) {

@@ -96,7 +96,7 @@ XServer::XServer() {
 XServer::~XServer() { Stop(pid_); }
 
 Program::Program(const XServer& x, const std::string& folder, const std::vector<std::string>& arguments,
-                 const std::string& executable)
+                 const std::string& executable, const std::vector<std::pair<std::string, std::string>>& environment)
     : display_(x.Display()) {
     pid_ = fork();
     if (pid_ == 0) {
@@ -107,6 +107,7 @@ Program::Program(const XServer& x, const std::string& folder, const std::vector<
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);

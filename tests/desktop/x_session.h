@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace desktop {
@@ -55,8 +56,10 @@ private:
 // The program, started in a folder of its own that is also its home.
 class Program {
 public:
+    // environment: variables set for the program beyond its display, home and configuration.
     Program(const XServer& x, const std::string& folder, const std::vector<std::string>& arguments = {},
-            const std::string& executable = LUMATROVE_PROGRAM);
+            const std::string& executable = LUMATROVE_PROGRAM,
+            const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
