@@ -20,7 +20,9 @@ build: deps
 
 # The program looks for wait.ani in its working directory, the build folder.
 run:
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then echo "make run: no display to show the program on; run it on a desktop, or as: xvfb-run -a make run" >&2; exit 2; fi
+ifeq ($(DISPLAY)$(WAYLAND_DISPLAY),)
+	$(error no display to show the program on; run it on a desktop, or as: xvfb-run -a make run)
+endif
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ./lumatrove
 
