@@ -1,5 +1,6 @@
 // The host of a top-level window with a menu: a real menu bar over a canvas that shows the client
 // framebuffer pixel for pixel, with the core's bars laid over its edges where the core put them.
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
@@ -281,8 +282,9 @@ public:
         if (enabled) canvas_->setFocus();
     }
 
+    // The bar is built again while none of its menus is open, which rebuilding would tear away.
     void Sync() override {
-        if (!menuStale_) return;
+        if (!menuStale_ || QApplication::activePopupWidget()) return;
         menuStale_ = false;
         HMENU menu = GetMenu(hwnd_);
         window_.menuBar()->setVisible(menu != nullptr);
