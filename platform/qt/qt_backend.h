@@ -15,8 +15,6 @@
 
 namespace win32::qt {
 
-class QtBackend;
-
 // Nothing of Qt unwinds through the core: what fails in showing is left unshown.
 template <class F>
 void Guarded(F&& f) noexcept {
@@ -35,6 +33,7 @@ public:
     virtual QWidget* CursorArea() { return Window(); }
     virtual void Present(const core::FrameUpdate&) {}
     virtual void MenuChanged() {}
+    // A child window of it was made; one changed what it shows, or went (IsWindow tells).
     virtual void ChildCreated(HWND) {}
     virtual void ChildChanged(HWND) {}
     virtual void Shown(bool visible) { Window()->setVisible(visible); }
@@ -55,13 +54,11 @@ public:
     // A top-level window's client area got a new size on the desktop; the core hears of it once
     // Qt's loop has returned.
     void ClientResized(HWND hwnd, int width, int height);
-    void Wake() { woken_ = true; }
     // The desktop shows what was set without waiting for Qt's loop.
     void Flush();
     // Shows the next frame of an animated cursor once its step is over; called while Qt's loop
     // runs and from the feedback a long operation gives while it does not.
     void AnimateCursor();
-    const QCursor& ShownCursor() const { return shownCursor_; }
 
     // ---- core::Backend
     std::uint64_t NowMs() override;
