@@ -178,7 +178,7 @@ public:
         RECT r{};
         core::user::ClientPlacement(hwnd_, &r);
         window_.setFixedSize(r.right - r.left, r.bottom - r.top);
-        window_.move(r.left, r.top);
+        window_.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
 
     void ChildChanged(HWND) override { Refresh(); }
