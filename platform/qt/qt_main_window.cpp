@@ -62,10 +62,17 @@ public:
     }
 
 protected:
+    // Rectangle by rectangle: the bounding rectangle of a marquee's edges is most of the canvas.
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(event->rect(), Qt::white);
-        painter.drawImage(QPointF(0, 0), image_);
+        QRect shown = QRectF(QPointF(0, 0), image_.deviceIndependentSize()).toAlignedRect();
+        for (const QRect& r : event->region()) {
+            QRect inside = r & shown;
+            if (inside != r) painter.fillRect(r, Qt::white);
+            if (inside.isEmpty()) continue;
+            QRectF source(inside.topLeft() * Ratio(), inside.size() * Ratio());
+            painter.drawImage(QRectF(inside), image_, source);
+        }
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(*e); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(*e); }
