@@ -379,6 +379,16 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
     EXPECT_TRUE(WaitUntil(selected, kWindowTimeout)) << "the outline is not on the pixels the pointer pressed and released";
 }
 
+TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
+    std::string main = StartAndCloseSplash();
+    std::ofstream(Path("other.txt")) << "other";
+    program_->X("xclip -selection clipboard -i " + Quoted(Path("other.txt")) + " >/dev/null 2>&1");
+    ASSERT_TRUE(WaitUntil([&] { return program_->X("xclip -selection clipboard -o 2>/dev/null") == "other"; }, kWindowTimeout));
+    program_->Keys(main, "ctrl+c");
+    EXPECT_TRUE(WaitUntil([&] { return program_->X("xclip -selection clipboard -o 2>/dev/null").empty(); }, kWindowTimeout))
+        << "what another program copied is still on the clipboard";
+}
+
 TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPath) {
     const Image original = Pattern(20, 10);
     WriteBmp24(Path("named.bmp"), original);
