@@ -44,7 +44,8 @@ bool Write(const std::string& dir, const char* size, const resource_files::Pictu
 int main(int argc, char** argv) {
     win32::core::IconImage large, small;
     if (argc != 4 || !Decode(argv[2], &large) || !Decode(argv[3], &small)) {
-        std::fprintf(stderr, "make_icons: usage: make_icons OUT_DIR LARGE.ico SMALL.ico, with icon files the core reads\n");
+        std::fprintf(stderr,
+                     "make_icons: usage: make_icons OUT_DIR LARGE.ico SMALL.ico, with icon files the core reads\n");
         return 1;
     }
     return Write(argv[1], "48x48", Centred(large, 48)) && Write(argv[1], "16x16", Centred(small, 16)) ? 0 : 1;

@@ -136,7 +136,8 @@ void QtBackend::WindowShown(HWND hwnd, bool visible) {
 
 void QtBackend::WindowTextChanged(HWND hwnd) {
     AnimateCursor();
-    Route(hwnd, [&](Host& host) { host.Window()->setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd))); });
+    Route(hwnd,
+          [&](Host& host) { host.Window()->setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd))); });
 }
 
 void QtBackend::WindowMoved(HWND hwnd) {

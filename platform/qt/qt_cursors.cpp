@@ -1,6 +1,6 @@
-// Icon and cursor pictures, and the core's cursor on every window it hosts, shown at once: a long operation does not return to
-// Qt's loop before it ends. An animated cursor moves on to its next frame whenever its step is
-// over, by a timer while Qt's loop runs and with the progress texts while an operation runs.
+// Icon and cursor pictures, and the core's cursor on every window it hosts, shown at once: a long operation does not
+// return to Qt's loop before it ends. An animated cursor moves on to its next frame whenever its step is over, by a
+// timer while Qt's loop runs and with the progress texts while an operation runs.
 #include <QImage>
 #include <QPixmap>
 

@@ -23,7 +23,9 @@ bool Set(const char* name) {
 
 int RunDesktop(int argc, char** argv, const std::function<int(const std::vector<std::string>& arguments)>& program) {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "lumatrove: no display to show windows on; run it on a desktop, or under xvfb-run (xvfb-run -a make run)\n");
+        std::fprintf(stderr,
+                     "lumatrove: no display to show windows on; run it on a desktop, or under xvfb-run (xvfb-run -a "
+                     "make run)\n");
         return 2;
     }
     QApplication application(argc, argv);

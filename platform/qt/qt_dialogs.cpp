@@ -257,15 +257,14 @@ bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             QPointF p = mouse->position();
-            PostMouse(backend_, it->hwnd, *mouse, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
+            PostMouse(backend_, it->hwnd, *mouse,
+                      QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
             return true;
         }
         case QEvent::Wheel:
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return true;
-        default:
-            return false;
+        case QEvent::KeyRelease: return true;
+        default: return false;
     }
 }
 

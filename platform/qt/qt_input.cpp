@@ -20,11 +20,11 @@ struct KeyPair {
 constexpr WORD kInsert = 0x2D;
 constexpr WORD kDelete = 0x2E;
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},  {Qt::Key_Backspace, VK_BACK},
-    {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},    {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},     {Qt::Key_Backspace, VK_BACK},
+    {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},       {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, VK_DOWN},
     {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
     {Qt::Key_Insert, kInsert},   {Qt::Key_Delete, kDelete},
 };
@@ -79,11 +79,12 @@ QPoint DevicePixelOf(const QWidget& widget, const QMouseEvent& event) {
     const QWidget* top = widget.window();
     if (ratio == 1 || !x11 || !top || !top->windowHandle()) return rounded;
     xcb_connection_t* connection = x11->connection();
-    xcb_query_pointer_reply_t* reply =
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(top->winId())), nullptr);
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(top->winId())), nullptr);
     if (!reply) return rounded;
     QPointF origin = QPointF(widget.mapTo(top, QPoint(0, 0))) * ratio;
-    QPoint exact(reply->win_x - static_cast<int>(std::lround(origin.x())), reply->win_y - static_cast<int>(std::lround(origin.y())));
+    QPoint exact(reply->win_x - static_cast<int>(std::lround(origin.x())),
+                 reply->win_y - static_cast<int>(std::lround(origin.y())));
     std::free(reply);
     int slack = static_cast<int>(std::ceil(ratio));
     return std::abs(exact.x() - rounded.x()) <= slack && std::abs(exact.y() - rounded.y()) <= slack ? exact : rounded;

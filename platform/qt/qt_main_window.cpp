@@ -54,7 +54,8 @@ public:
             for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, frame.height); ++y) {
                 const std::uint32_t* from = frame.pixels + y * frame.stride;
                 std::uint32_t* to = rows + static_cast<std::size_t>(y) * stride;
-                for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, frame.width); ++x) to[x] = core::ArgbOf(from[x], 0xFF);
+                for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, frame.width); ++x)
+                    to[x] = core::ArgbOf(from[x], 0xFF);
             }
         }
         image_.setDevicePixelRatio(Ratio());
@@ -118,7 +119,8 @@ public:
 // waits for that moment, or for Qt's loop, so the operation is not slowed by texts nobody reads.
 class StatusOverlay : public QLabel, public Overlay {
 public:
-    StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : QLabel(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
+    StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas)
+        : QLabel(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
         setMouseTracking(true);
         setAutoFillBackground(true);
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -167,7 +169,8 @@ private:
 // buttons sunk. The core decides what the pointer does to them.
 class ToolbarOverlay : public QWidget, public Overlay {
 public:
-    ToolbarOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : QWidget(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
+    ToolbarOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas)
+        : QWidget(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
         setMouseTracking(true);
         setAutoFillBackground(true);
     }
@@ -276,7 +279,8 @@ public:
             RECT client = ClientOf(hwnd_);
             QSize logical = canvas_->Logical(client).size();
             int menuHeight = window_.menuBar()->isVisible() || !window_.menuBar()->actions().isEmpty()
-                                 ? window_.menuBar()->sizeHint().height() : 0;
+                                 ? window_.menuBar()->sizeHint().height()
+                                 : 0;
             window_.resize(logical.width(), logical.height() + menuHeight);
         }
         window_.setVisible(visible);
@@ -297,9 +301,8 @@ public:
         window_.menuBar()->setVisible(menu != nullptr);
         HWND hwnd = hwnd_;
         QtBackend* backend = &backend_;
-        BuildMenuBar(window_.menuBar(), menu, [backend, hwnd](WORD id) {
-            backend->Post(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        });
+        BuildMenuBar(window_.menuBar(), menu,
+                     [backend, hwnd](WORD id) { backend->Post(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
     }
 
 private:

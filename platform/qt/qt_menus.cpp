@@ -21,11 +21,14 @@ struct Item {
 
 Item ItemAt(HMENU menu, int position) {
     UINT p = static_cast<UINT>(position);
-    Item item{GetMenuState(menu, p, MF_BYPOSITION), static_cast<WORD>(GetMenuItemID(menu, position)), {},
+    Item item{GetMenuState(menu, p, MF_BYPOSITION),
+              static_cast<WORD>(GetMenuItemID(menu, position)),
+              {},
               GetSubMenu(menu, position)};
     int length = GetMenuStringA(menu, p, nullptr, 0, MF_BYPOSITION);
     std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetMenuStringA(menu, p, text.data(), static_cast<int>(text.size()), MF_BYPOSITION)));
+    text.resize(
+        static_cast<std::size_t>(GetMenuStringA(menu, p, text.data(), static_cast<int>(text.size()), MF_BYPOSITION)));
     item.text = QString::fromStdString(text);
     return item;
 }

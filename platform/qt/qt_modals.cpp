@@ -76,7 +76,8 @@ core::ModalId QtBackend::OpenMessageBox(const core::MessageBoxRequest& request) 
         id = AddModal(box, request.owner);
         QObject::connect(box, &QMessageBox::buttonClicked, [this, id, box, buttons](QAbstractButton* clicked) {
             QMessageBox::StandardButton standard = box->standardButton(clicked);
-            auto it = std::find_if(buttons.begin(), buttons.end(), [&](const BoxButton& b) { return b.button == standard; });
+            auto it =
+                std::find_if(buttons.begin(), buttons.end(), [&](const BoxButton& b) { return b.button == standard; });
             if (it != buttons.end()) Answer(id, it->id);
         });
     });
@@ -114,7 +115,8 @@ core::ModalId QtBackend::OpenFileDialog(const core::FileDialogRequest& request) 
             QStringList chosen = dialog->selectedFiles();
             if (accepted && !chosen.isEmpty()) {
                 result.path = chosen.front().toStdString();
-                result.filterIndex = static_cast<DWORD>(std::max<qsizetype>(filters.indexOf(dialog->selectedNameFilter()), 0) + 1);
+                result.filterIndex =
+                    static_cast<DWORD>(std::max<qsizetype>(filters.indexOf(dialog->selectedNameFilter()), 0) + 1);
             }
             Answer(id, accepted && !result.path.empty() ? 1 : 0, result);
         });

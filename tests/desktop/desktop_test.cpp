@@ -34,7 +34,8 @@ Image Pattern(int width, int height) {
     Image image{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 7 + y * 3), static_cast<std::uint8_t>(x * 5 + y * 11),
+            image.pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 7 + y * 3),
+                                       static_cast<std::uint8_t>(x * 5 + y * 11),
                                        static_cast<std::uint8_t>(x * 13 + y * 2 + 40)});
     return image;
 }
@@ -68,7 +69,8 @@ void WriteBmp24(const std::string& path, const Image& image) {
         }
         bytes.resize(bytes.size() + (row - image.width * 3));
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
@@ -120,8 +122,9 @@ protected:
 
     void SetUp() override {
         if (!x_->Running()) GTEST_SKIP() << "Xvfb cannot be started here";
-        folder_ = std::filesystem::temp_directory_path() / ("lumatrove-desktop-" + std::to_string(getpid()) + "-" +
-                                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("lumatrove-desktop-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         if (std::filesystem::exists(LUMATROVE_WAIT_ANI))
             std::filesystem::copy_file(LUMATROVE_WAIT_ANI, folder_ / "wait.ani");
@@ -235,7 +238,8 @@ bool IsDashed(const std::vector<Rgb>& edge) {
 
 TEST_F(DesktopTest, WithoutADisplayTheProgramNamesXvfbRunAndExits) {
     int status = 0;
-    std::string said = desktop::Run("", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quoted(LUMATROVE_PROGRAM) + " 2>&1", &status);
+    std::string said = desktop::Run(
+        "", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quoted(LUMATROVE_PROGRAM) + " 2>&1", &status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(said.find("xvfb-run"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -250,7 +254,8 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     EXPECT_NE(icons.find("Icon (16 x 16)"), std::string::npos) << "the small icon is not the window's";
     OpenThroughDialog(main, Path("picture.bmp"));
     int left = 0, top = 0;
-    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the image is not on the screen";
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
+        << "the image is not on the screen";
 
     program_->Keys(main, "F3");
     program_->Keys(main, "alt+i i");
@@ -285,7 +290,11 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     program_->Keys(dialog, "Return");
     ASSERT_TRUE(program_->Gone(dialog, kWindowTimeout));
     const std::size_t size = 54 + static_cast<std::size_t>(original.width) * original.height * 4;
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("saved.bmp")) && std::filesystem::file_size(Path("saved.bmp")) == size; }, kWindowTimeout));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::filesystem::exists(Path("saved.bmp")) && std::filesystem::file_size(Path("saved.bmp")) == size;
+        },
+        kWindowTimeout));
     std::vector<std::uint8_t> saved = ReadFile(Path("saved.bmp"));
     EXPECT_EQ(Get(saved, 0, 2), 0x4D42u);
     EXPECT_EQ(Get(saved, 10, 4), 54u);
@@ -304,10 +313,14 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
 
     program_->Keys(main, "ctrl+c");
     std::string png;
-    ASSERT_TRUE(WaitUntil([&] {
-        png = program_->X("xclip -selection clipboard -t image/png -o 2>/dev/null | convert png:- -depth 8 rgb:- 2>/dev/null");
-        return png.size() == static_cast<std::size_t>(original.width) * original.height * 3;
-    }, kWindowTimeout)) << "no PNG image on the clipboard";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            png = program_->X(
+                "xclip -selection clipboard -t image/png -o 2>/dev/null | convert png:- -depth 8 rgb:- 2>/dev/null");
+            return png.size() == static_cast<std::size_t>(original.width) * original.height * 3;
+        },
+        kWindowTimeout))
+        << "no PNG image on the clipboard";
     wrong = 0;
     for (int y = 0; y < original.height; ++y)
         for (int x = 0; x < original.width; ++x) {
@@ -323,7 +336,8 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
 // Inverted, channel by channel.
 Image Inverted(Image image) {
     for (Rgb& p : image.pixels)
-        p = Rgb{static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g), static_cast<std::uint8_t>(255 - p.b)};
+        p = Rgb{static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
+                static_cast<std::uint8_t>(255 - p.b)};
     return image;
 }
 
@@ -376,16 +390,19 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
         return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge) &&
                shot.At(left + 16, top + 8) == original.At(16, 8) && shot.At(left + 4, top + 8) == original.At(4, 8);
     };
-    EXPECT_TRUE(WaitUntil(selected, kWindowTimeout)) << "the outline is not on the pixels the pointer pressed and released";
+    EXPECT_TRUE(WaitUntil(selected, kWindowTimeout))
+        << "the outline is not on the pixels the pointer pressed and released";
 }
 
 TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
     std::string main = StartAndCloseSplash();
     std::ofstream(Path("other.txt")) << "other";
     program_->X("xclip -selection clipboard -i " + Quoted(Path("other.txt")) + " >/dev/null 2>&1");
-    ASSERT_TRUE(WaitUntil([&] { return program_->X("xclip -selection clipboard -o 2>/dev/null") == "other"; }, kWindowTimeout));
+    ASSERT_TRUE(
+        WaitUntil([&] { return program_->X("xclip -selection clipboard -o 2>/dev/null") == "other"; }, kWindowTimeout));
     program_->Keys(main, "ctrl+c");
-    EXPECT_TRUE(WaitUntil([&] { return program_->X("xclip -selection clipboard -o 2>/dev/null").empty(); }, kWindowTimeout))
+    EXPECT_TRUE(
+        WaitUntil([&] { return program_->X("xclip -selection clipboard -o 2>/dev/null").empty(); }, kWindowTimeout))
         << "what another program copied is still on the clipboard";
 }
 
@@ -402,10 +419,12 @@ TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPat
 TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFromAnother) {
     const std::string prefix = Path("prefix");
     int status = -1;
-    desktop::Run("", "cmake --install " + Quoted(LUMATROVE_BUILD_DIR) + " --prefix " + Quoted(prefix) + " >/dev/null", &status);
+    desktop::Run("", "cmake --install " + Quoted(LUMATROVE_BUILD_DIR) + " --prefix " + Quoted(prefix) + " >/dev/null",
+                 &status);
     ASSERT_EQ(status, 0) << "make install's step failed";
-    for (const char* file : {"bin/lumatrove", "share/lumatrove/wait.ani", "share/icons/hicolor/16x16/apps/lumatrove.png",
-                             "share/icons/hicolor/48x48/apps/lumatrove.png"})
+    for (const char* file :
+         {"bin/lumatrove", "share/lumatrove/wait.ani", "share/icons/hicolor/16x16/apps/lumatrove.png",
+          "share/icons/hicolor/48x48/apps/lumatrove.png"})
         EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
     std::vector<std::uint8_t> entry = ReadFile(prefix + "/share/applications/lumatrove.desktop");
     std::string text(entry.begin(), entry.end());
@@ -485,10 +504,13 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
     ASSERT_FALSE(busy.empty()) << "the pointer did not change while the blur ran";
     EXPECT_GE(busy.size(), 2u) << "the busy cursor of wait.ani did not move on to its next frame";
     int step = 0;
-    EXPECT_TRUE(WaitUntil([&] {
-        program_->X("xdotool mousemove " + std::to_string(x + 300 + ++step % 2) + " " + std::to_string(y + 300));
-        return pointer.Shape() == crosshair;
-    }, kWindowTimeout)) << "the crosshair did not come back over the canvas after the blur";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            program_->X("xdotool mousemove " + std::to_string(x + 300 + ++step % 2) + " " + std::to_string(y + 300));
+            return pointer.Shape() == crosshair;
+        },
+        kWindowTimeout))
+        << "the crosshair did not come back over the canvas after the blur";
 }
 
 }  // namespace
