@@ -419,7 +419,9 @@ TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPat
 TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFromAnother) {
     const std::string prefix = Path("prefix");
     int status = -1;
-    desktop::Run("", "cmake --install " + Quoted(LUMATROVE_BUILD_DIR) + " --prefix " + Quoted(prefix) + " >/dev/null",
+    desktop::Run("",
+                 Quoted(LUMATROVE_CMAKE) + " --install " + Quoted(LUMATROVE_BUILD_DIR) + " --prefix " + Quoted(prefix) +
+                     " >/dev/null",
                  &status);
     ASSERT_EQ(status, 0) << "make install's step failed";
     for (const char* file :
