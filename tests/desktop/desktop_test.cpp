@@ -394,6 +394,23 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
         << "the outline is not on the pixels the pointer pressed and released";
 }
 
+// Keys go to whatever has the keyboard, as a user types without clicking first.
+TEST_F(DesktopTest, AfterTheSplashAndAfterABoxTheMainWindowHasTheKeyboardAgain) {
+    program_ = nullptr;
+    desktop::Run(x_->Display(), "xdotool mousemove " + std::to_string(XServer::kWidth - 2) + " " +
+                                    std::to_string(XServer::kHeight - 2));
+    std::string main = StartAndCloseSplash();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        program_->Press("F3");
+        std::string notice = program_->NewWindow({main}, kWindowTimeout);
+        ASSERT_FALSE(notice.empty()) << "F3 did not reach the main window";
+        EXPECT_EQ(program_->NameOf(notice), "ERROR");
+        program_->Press("Return");
+        ASSERT_TRUE(program_->Gone(notice, kWindowTimeout)) << "Enter did not reach the box";
+    }
+}
+
 TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
     std::string main = StartAndCloseSplash();
     std::ofstream(Path("other.txt")) << "other";
