@@ -396,7 +396,6 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
 
 // Keys go to whatever has the keyboard, as a user types without clicking first.
 TEST_F(DesktopTest, AfterTheSplashAndAfterABoxTheMainWindowHasTheKeyboardAgain) {
-    program_ = nullptr;
     desktop::Run(x_->Display(), "xdotool mousemove " + std::to_string(XServer::kWidth - 2) + " " +
                                     std::to_string(XServer::kHeight - 2));
     std::string main = StartAndCloseSplash();
