@@ -100,12 +100,14 @@ void PostChildMouse(QtBackend& backend, HWND hwnd, const QWidget& child, const Q
     PostMouse(backend, hwnd, e, DevicePixelOf(child, e));
 }
 
-// Where the core put a child, and whether it is shown.
+// Where the core put a child, and whether it is shown; a long operation asks once per column.
 void Place(QWidget* widget, HWND hwnd, const Canvas& canvas) {
     RECT r{};
     core::user::ClientPlacement(hwnd, &r);
-    widget->setGeometry(canvas.Logical(r));
-    widget->setVisible(GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE);
+    QRect placed = canvas.Logical(r);
+    if (widget->geometry() != placed) widget->setGeometry(placed);
+    bool shown = (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (widget->isVisible() != shown) widget->setVisible(shown);
 }
 
 class Overlay {
