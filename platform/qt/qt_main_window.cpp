@@ -95,11 +95,6 @@ private:
     QImage image_;
 };
 
-// The pointer over a core child window laid over the canvas is the child's input, in its pixels.
-void PostChildMouse(QtBackend& backend, HWND hwnd, const QWidget& child, const QMouseEvent& e) {
-    PostMouse(backend, hwnd, e, DevicePixelOf(child, e));
-}
-
 // Where the core put a child, and whether it is shown; a long operation asks once per column.
 void Place(QWidget* widget, HWND hwnd, const Canvas& canvas) {
     RECT r{};
@@ -110,21 +105,41 @@ void Place(QWidget* widget, HWND hwnd, const Canvas& canvas) {
     if (widget->isVisible() != shown) widget->setVisible(shown);
 }
 
-class Overlay {
+class Updating {
 public:
-    virtual ~Overlay() = default;
+    virtual ~Updating() = default;
+    // Shows the child as the core holds it now.
     virtual void Update() = 0;
+};
+
+// A core child window laid over the canvas where the core put it. The pointer over it is the
+// child's input, in its pixels.
+template <class Widget>
+class Overlay : public Widget, public Updating {
+public:
+    Overlay(QtBackend& backend, HWND hwnd, Canvas* canvas)
+        : Widget(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
+        this->setMouseTracking(true);
+        this->setAutoFillBackground(true);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { Forward(*e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Forward(*e); }
+    void mouseMoveEvent(QMouseEvent* e) override { Forward(*e); }
+    void Forward(const QMouseEvent& e) { PostMouse(backend_, hwnd_, e, DevicePixelOf(*this, e)); }
+
+    QtBackend& backend_;
+    HWND hwnd_;
+    Canvas* canvas_;
 };
 
 // The status bar. A long operation writes a text per column without returning to Qt's loop: a
 // new text is painted at once when the last one was painted kStatusRepaintMs ago, otherwise it
 // waits for that moment, or for Qt's loop, so the operation is not slowed by texts nobody reads.
-class StatusOverlay : public QLabel, public Overlay {
+class StatusOverlay : public Overlay<QLabel> {
 public:
-    StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas)
-        : QLabel(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
-        setMouseTracking(true);
-        setAutoFillBackground(true);
+    StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : Overlay(backend, hwnd, canvas) {
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setMargin(1);
         repainted_.start();
@@ -141,11 +156,6 @@ public:
             late_.start(static_cast<int>(kStatusRepaintMs - repainted_.elapsed()));
     }
 
-protected:
-    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
-    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
-    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
-
 private:
     // now: paint before returning, as the program may not come back to Qt's loop for long.
     void Show(bool now) {
@@ -159,9 +169,6 @@ private:
         backend_.Flush();
     }
 
-    QtBackend& backend_;
-    HWND hwnd_;
-    Canvas* canvas_;
     std::string pending_;
     QElapsedTimer repainted_;
     QTimer late_;
@@ -169,13 +176,9 @@ private:
 
 // The toolbar: its buttons where the core put them, the hot image under the pointer, pressed
 // buttons sunk. The core decides what the pointer does to them.
-class ToolbarOverlay : public QWidget, public Overlay {
+class ToolbarOverlay : public Overlay<QWidget> {
 public:
-    ToolbarOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas)
-        : QWidget(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
-        setMouseTracking(true);
-        setAutoFillBackground(true);
-    }
+    using Overlay::Overlay;
 
     void Update() override {
         Place(this, hwnd_, *canvas_);
@@ -205,15 +208,9 @@ protected:
             painter.drawImage(at, PictureOf(image));
         }
     }
-    void mousePressEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
-    void mouseReleaseEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
-    void mouseMoveEvent(QMouseEvent* e) override { PostChildMouse(backend_, hwnd_, *this, *e); }
     void leaveEvent(QEvent*) override { backend_.Post(hwnd_, WM_MOUSELEAVE, 0, 0); }
 
 private:
-    QtBackend& backend_;
-    HWND hwnd_;
-    Canvas* canvas_;
     std::vector<core::user::ToolbarButtonView> buttons_;
 };
 
@@ -319,7 +316,7 @@ private:
     }
     struct Child {
         QWidget* widget;
-        Overlay* overlay;
+        Updating* overlay;
     };
     std::map<HWND, Child> overlays_;
     bool menuStale_ = false;
