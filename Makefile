@@ -5,8 +5,9 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-asan bench fuzz robustness clean
+.PHONY: all deps build run install test test-asan bench fuzz robustness clean
 
 all: build
 
@@ -17,10 +18,20 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMATROVE_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd resources && ../$(BUILD)/lumatrove
+# The program looks for wait.ani in its working directory, the build folder.
+run:
+ifeq ($(DISPLAY)$(WAYLAND_DISPLAY),)
+	$(error no display to show the program on; run it on a desktop, or as: xvfb-run -a make run)
+endif
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD) && ./lumatrove
+
+# DESTDIR stages the files for a package, as usual.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
+	@tools/install-deps.sh desktop
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
 

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
+#include "storage/bitmap_files.h"
 
 using namespace win32;
 
@@ -36,7 +37,7 @@ int RunMessageLoop(HINSTANCE instance) {
     return static_cast<int>(message.wParam);
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
     App.Instance = instance;
     if (!RegisterMainWindowClass(instance)) return 0;
     HWND window = CreateMainWindow(instance);
@@ -44,5 +45,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!window) return 0;
     ShowWindow(window, showCommand);
     UpdateWindow(window);
+    if (commandLine && *commandLine) OpenNamedImageFile(window, commandLine);
     return RunMessageLoop(instance);
 }

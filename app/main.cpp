@@ -1,7 +1,22 @@
-// The process entry. The desktop back end is not built yet, so the program says so and stops.
-#include <cstdio>
+// The process entry: the desktop back end runs the program's entry with the file named on the
+// command line, made absolute so that it names the same file wherever the program runs.
+#include <filesystem>
+#include <string>
+#include <vector>
 
-int main() {
-    std::fprintf(stderr, "lumatrove: the desktop back end is not built yet; run 'make test' for the headless suite.\n");
-    return 1;
+#include "app/main_window.h"
+#include "platform/qt/qt_desktop.h"
+#include "resources/resource_script.h"
+
+int main(int argc, char** argv) {
+    return win32::qt::RunDesktop(argc, argv, [](const std::vector<std::string>& arguments) {
+        std::string file;
+        if (!arguments.empty()) {
+            std::error_code ignored;
+            std::filesystem::path absolute = std::filesystem::absolute(arguments.front(), ignored);
+            file = absolute.empty() ? arguments.front() : absolute.string();
+        }
+        win32::HINSTANCE instance = win32::CreateModuleInstance(&kResourceScript);
+        return WinMain(instance, nullptr, file.data(), win32::SW_SHOWNORMAL);
+    });
 }

@@ -44,7 +44,7 @@ const DialogItemTemplate kColorBalanceItems[] = {
 const DialogItemTemplate kAboutItems[] = {
     {WC_BUTTONA, "OK", IDOK, kChild | BS_DEFPUSHBUTTON | BS_FLAT | WS_TABSTOP, WS_EX_STATICEDGE, 28, 64, 86, 14},
     {WC_BUTTONA, "ｷｬﾝｾﾙ", IDCANCEL, WS_CHILD | WS_DISABLED | BS_PUSHBUTTON | WS_TABSTOP, 0, 100, 64, 50, 14},
-    {WC_STATICA, "Copyright (C) 2003-2026 Ondrel7 Software", -1, kChild | SS_LEFT, 0, 24, 36, 110, 8},
+    {WC_STATICA, "© 2003-2026 オンドレル7ソフト", -1, kChild | SS_LEFT, 0, 24, 36, 110, 8},
     {WC_BUTTONA, "最新版情報・ダウンロード", 1003, WS_CHILD | BS_PUSHBUTTON | BS_FLAT | WS_TABSTOP, WS_EX_STATICEDGE, 0,
      64, 49, 14},
     {WC_STATICA, "https://ondrel7.example/lumatrove/", -1, kChild | SS_CENTER, 0, 16, 48, 124, 12},

@@ -59,9 +59,10 @@ void ResetView(HWND window) {
     SetModified(0);
 }
 
-void OpenImageFile(HWND window) {
-    if (ConfirmDiscard()) return;
-    if (!GetOpenFileNameA(&App.MainFileDialog)) return;
+namespace {
+
+// Open's steps once CurrentPath names the file.
+void OpenCurrentPath(HWND window) {
     DiscardImage();
     BITMAP record{};
     App.ImageBitmap = LoadBitmapFile(window, &record, App.CurrentPath);
@@ -75,6 +76,24 @@ void OpenImageFile(HWND window) {
     ReplaceSourceBitmap(LoadBitmapFile(window, &record, App.CurrentPath));
     ResetView(window);
     App.ImageLoaded = 1;
+}
+
+}  // namespace
+
+void OpenImageFile(HWND window) {
+    if (ConfirmDiscard()) return;
+    if (!GetOpenFileNameA(&App.MainFileDialog)) return;
+    OpenCurrentPath(window);
+}
+
+void OpenNamedImageFile(HWND window, const char* path) {
+    if (ConfirmDiscard()) return;
+    if (std::strlen(path) >= sizeof App.CurrentPath) {
+        ShowLoadFailure(window);
+        return;
+    }
+    std::strcpy(App.CurrentPath, path);
+    OpenCurrentPath(window);
 }
 
 void OpenRecentFile(HWND window, int entry) {

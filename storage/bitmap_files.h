@@ -17,6 +17,9 @@ void ResetView(win32::HWND window);
 void ShowLoadFailure(win32::HWND owner);
 
 void OpenImageFile(win32::HWND window);
+// A file named without the dialog, as the command line names it: opened as Open opens the file
+// its dialog chose.
+void OpenNamedImageFile(win32::HWND window, const char* path);
 void OpenRecentFile(win32::HWND window, int entry);  // entry 0..3
 void SaveImageFile(win32::HWND window);
 void CopyImageToClipboard(win32::HWND window);

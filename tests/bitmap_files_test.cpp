@@ -100,6 +100,42 @@ TEST_F(BitmapFilesTest, OpeningShowsTheWholeImageUnmodifiedUnderItsPath) {
     EXPECT_TRUE(backend().FileDialogs()[0].ownerWasDisabled);
 }
 
+TEST_F(BitmapFilesTest, AFileNamedOnTheCommandLineOpensAfterTheSplashAsOpenOpensIt) {
+    WriteBmp24(PathInTemp("named.bmp"), Sample());
+    WriteFileBytes(PathInTemp("not-a-bitmap.bmp"), {'n', 'o'});
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {{PathInTemp("named.bmp"), true}, {PathInTemp("not-a-bitmap.bmp"), false}};
+    splashShown_ = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Restart();
+        backend().ClearRecords();
+        bool splashFirst = false;
+        backend().OnDialog(IDD_ABOUT, [&](HWND d) {
+            splashFirst = App.ImageLoaded == 0;
+            backend().KeyDown(d, VK_RETURN);
+        });
+        if (!c.opens) backend().AnswerMessageBox(IDOK);
+        Step([&] {
+            EXPECT_EQ(App.ImageLoaded, c.opens ? 1 : 0);
+            EXPECT_EQ(Title(MainWindow()), c.opens ? c.path : std::string("Lumatrove"));
+            if (c.opens) {
+                EXPECT_EQ(ImageShown().pixels, Sample().pixels);
+                EXPECT_EQ(App.Modified, 0);
+            } else {
+                ExpectLoadFailureBox(MainWindow());
+            }
+            backend().Command(MainWindow(), ID_FILE_EXIT);
+        });
+        EXPECT_EQ(RunProgram(c.path), 0);
+        EXPECT_TRUE(splashFirst) << "the splash shows before the file opens";
+        EXPECT_TRUE(backend().FileDialogs().empty()) << "no dialog asks for the file";
+    }
+}
+
 TEST_F(BitmapFilesTest, AFileThatIsNotABmpShowsTheLoadFailureAndKeepsTitleAndList) {
     HWND window = OpenSample();
     WriteFileBytes(PathInTemp("notes.bmp"), {'h', 'e', 'l', 'l', 'o'});

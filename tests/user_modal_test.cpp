@@ -211,6 +211,7 @@ TEST_F(FileDialogTest, TheRequestCarriesTheRecordAndTheOwnerIsDisabled) {
     EXPECT_EQ(shown.request.defaultExtension, "bmp");
     EXPECT_EQ(shown.request.maxFile, kMaxFile);
     EXPECT_EQ(shown.request.flags, ofn.Flags);
+    EXPECT_EQ(shown.request.title, "開く") << "without a title of the record's the dialog has the platform's own";
     EXPECT_TRUE(IsWindowEnabled(owner));
 
     EXPECT_STREQ(buffer, path.c_str());

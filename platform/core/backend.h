@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/icon_decoder.h"
 #include "platform/win32.h"
 
 namespace win32::core {
@@ -30,6 +31,7 @@ struct FileDialogRequest {
     std::string defaultExtension;
     DWORD flags;
     DWORD maxFile;  // bytes the chosen path may take, NUL included
+    std::string title;
 };
 
 struct FileDialogResult {
@@ -126,3 +128,66 @@ void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void ResetCoreState();
 
 }  // namespace win32::core
+
+// What a back end may ask of the core beyond the public calls of win32.h. None of these sends a
+// message to a window procedure.
+namespace win32::core::user {
+
+// Deadline of the earliest timer on the back end's clock, or kNoDeadline.
+std::uint64_t NextTimerDeadline();
+
+// A back end resized a top-level window: the client area becomes w x h, the outer rectangle
+// follows, the framebuffer is resized and the window gets WM_SIZE.
+void ResizeClient(HWND hwnd, int width, int height);
+
+// A window's text and class name as stored; empty for a bad handle.
+std::string WindowText(HWND hwnd);
+std::string WindowClassName(HWND hwnd);
+// A window's child windows in creation order.
+std::vector<HWND> ChildWindows(HWND hwnd);
+// Where a window's client area lies: a child's in its parent's client coordinates, a top-level
+// window's in screen coordinates.
+bool ClientPlacement(HWND hwnd, RECT* rect);
+
+// A whole bitmap (a clipboard image) as rows of 0xFFRRGGBB pixels; false for null.
+bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector<std::uint32_t>* rows);
+
+// What a cursor shows: a system cursor (its IDC_ number, no frames), or the frames of a cursor
+// file or icon, ready to show, and the steps that show them in turn (ms 0: a still cursor).
+struct CursorShape {
+    WORD systemId = 0;
+    std::vector<IconImage> frames;
+    struct Step {
+        int frame;
+        int ms;
+    };
+    std::vector<Step> steps;
+};
+bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
+// An icon's picture; false for a system cursor or anything that is not an icon or cursor.
+bool IconImageOf(HICON icon, IconImage* image);
+HCURSOR CurrentCursor();
+// The icon of a window's class for a title bar (small) or a task switcher; the large one stands
+// in for a missing small one. IconImageOf gives its picture.
+HICON WindowIcon(HWND hwnd, bool small);
+
+// A toolbar's buttons as a desktop shows them, in order. A click is handed back as mouse input
+// to the toolbar (WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP in its client coordinates, and
+// WM_MOUSELEAVE); the core decides what it sends.
+struct ToolbarButtonView {
+    RECT rect;  // in the toolbar's client area
+    bool separator;
+    bool enabled;
+    bool hot;      // under the pointer
+    bool pressed;  // held down with the pointer on it
+    WORD command;
+    IconImage image;     // its cell of the toolbar's strip; width 0 when the strip has none
+    IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
+};
+bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
+// The same input from a desktop whose own buttons take the pointer: it entered, pressed, released
+// or left the button at a position (index -1: no button), queued as the mouse input at its centre.
+enum class ToolbarInput { Enter, Press, Release, Leave };
+void PostToolbarInput(HWND toolbar, int index, ToolbarInput input);
+
+}  // namespace win32::core::user

@@ -82,9 +82,10 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
                               std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)),
                               ofn->lpstrDefExt ? std::string(ofn->lpstrDefExt) : std::string(),
                               ofn->Flags,
-                              ofn->nMaxFile};
+                              ofn->nMaxFile,
+                              ofn->lpstrTitle ? ofn->lpstrTitle : save ? kSaveTitle : kOpenTitle};
     std::string extension = DefaultExtension(ofn->lpstrDefExt);
-    const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? kSaveTitle : kOpenTitle;
+    const char* title = request.title.c_str();
     OwnerDisabled disabled(owner);
     for (;;) {
         FileDialogResult answer;

@@ -98,6 +98,19 @@ std::string WindowClassName(HWND hwnd) {
     return w ? w->cls->name : std::string();
 }
 
+std::vector<HWND> ChildWindows(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    return w ? w->children : std::vector<HWND>();
+}
+
+bool ClientPlacement(HWND hwnd, RECT* rect) {
+    Window* w = WindowOf(hwnd);
+    if (!w || !rect) return false;
+    POINT at = w->IsChild() ? POINT{w->rect.left, w->rect.top} : ClientOrigin(*w);
+    *rect = RECT{at.x, at.y, at.x + w->clientWidth, at.y + w->clientHeight};
+    return true;
+}
+
 }  // namespace win32::core::user
 
 namespace win32 {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/user_internal.h"
-
 namespace win32::headless {
 
 namespace {

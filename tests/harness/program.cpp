@@ -83,9 +83,8 @@ HWND ProgramTest::StartWindow() {
     return window;
 }
 
-int ProgramTest::RunProgram() {
-    char commandLine[] = "";
-    return WinMain(instance_, nullptr, commandLine, SW_SHOWNORMAL);
+int ProgramTest::RunProgram(std::string commandLine) {
+    return WinMain(instance_, nullptr, commandLine.data(), SW_SHOWNORMAL);
 }
 
 HWND ProgramTest::MainWindow() const { return FindWindowA(kWindowClassName, nullptr); }

@@ -37,7 +37,7 @@ protected:
     // Registers the class and creates the main window as the entry does, without its loop.
     win32::HWND StartWindow();
     // Runs the whole program through its entry; the steps queued with Step run while it waits.
-    int RunProgram();
+    int RunProgram(std::string commandLine = "");
     void Step(std::function<void()> step) { backend().Then(std::move(step)); }
     win32::HWND MainWindow() const;
 

@@ -1,0 +1,330 @@
+// The host of a top-level window with a menu: a real menu bar over a canvas that shows the client
+// framebuffer pixel for pixel, with the core's bars laid over its edges where the core put them.
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
+
+#include <cmath>
+
+#include "platform/qt/qt_hosts.h"
+
+namespace win32::qt {
+
+namespace {
+
+// At most this often a status text is painted while the program does not return to Qt's loop.
+constexpr qint64 kStatusRepaintMs = 33;
+
+RECT ClientOf(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+class Canvas : public QWidget {
+public:
+    Canvas(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    double Ratio() const { return devicePixelRatioF(); }
+    QSize DeviceSize(QSize logical) const {
+        return QSize(static_cast<int>(std::lround(logical.width() * Ratio())),
+                     static_cast<int>(std::lround(logical.height() * Ratio())));
+    }
+    QRect Logical(const RECT& r) const {
+        return QRectF(r.left / Ratio(), r.top / Ratio(), (r.right - r.left) / Ratio(), (r.bottom - r.top) / Ratio())
+            .toAlignedRect();
+    }
+
+    // Only the rectangles that changed are copied, and only they are painted again.
+    void Present(const core::FrameUpdate& frame) {
+        bool whole = image_.width() != frame.width || image_.height() != frame.height;
+        if (whole) image_ = QImage(frame.width, frame.height, QImage::Format_RGB32);
+        std::vector<RECT> changed = whole ? std::vector<RECT>{RECT{0, 0, frame.width, frame.height}} : frame.changed;
+        auto* rows = reinterpret_cast<std::uint32_t*>(image_.bits());
+        auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
+        for (const RECT& r : changed) {
+            for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, frame.height); ++y) {
+                const std::uint32_t* from = frame.pixels + y * frame.stride;
+                std::uint32_t* to = rows + static_cast<std::size_t>(y) * stride;
+                for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, frame.width); ++x)
+                    to[x] = core::ArgbOf(from[x], 0xFF);
+            }
+        }
+        image_.setDevicePixelRatio(Ratio());
+        for (const RECT& r : changed) update(Logical(r));
+    }
+
+protected:
+    // Rectangle by rectangle: the bounding rectangle of a marquee's edges is most of the canvas.
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        QRect shown = QRectF(QPointF(0, 0), image_.deviceIndependentSize()).toAlignedRect();
+        for (const QRect& r : event->region()) {
+            QRect inside = r & shown;
+            if (inside != r) painter.fillRect(r, Qt::white);
+            if (inside.isEmpty()) continue;
+            QRectF source(inside.topLeft() * Ratio(), inside.size() * Ratio());
+            painter.drawImage(QRectF(inside), image_, source);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(*e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(*e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(*e); }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(*e); }
+    void keyPressEvent(QKeyEvent* e) override { PostKey(backend_, hwnd_, *e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { PostKey(backend_, hwnd_, *e, false); }
+    void resizeEvent(QResizeEvent*) override {
+        QSize size = DeviceSize(this->size());
+        backend_.ClientResized(hwnd_, size.width(), size.height());
+    }
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    void Mouse(const QMouseEvent& e) { PostMouse(backend_, hwnd_, e, DevicePixelOf(*this, e)); }
+
+    QtBackend& backend_;
+    HWND hwnd_;
+    QImage image_;
+};
+
+// Where the core put a child, and whether it is shown; a long operation asks once per column.
+void Place(QWidget* widget, HWND hwnd, const Canvas& canvas) {
+    RECT r{};
+    core::user::ClientPlacement(hwnd, &r);
+    QRect placed = canvas.Logical(r);
+    if (widget->geometry() != placed) widget->setGeometry(placed);
+    bool shown = (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (widget->isVisible() != shown) widget->setVisible(shown);
+}
+
+class Updating {
+public:
+    virtual ~Updating() = default;
+    // Shows the child as the core holds it now.
+    virtual void Update() = 0;
+};
+
+// A core child window laid over the canvas where the core put it. The pointer over it is the
+// child's input, in its pixels.
+template <class Widget>
+class Overlay : public Widget, public Updating {
+public:
+    Overlay(QtBackend& backend, HWND hwnd, Canvas* canvas)
+        : Widget(canvas), backend_(backend), hwnd_(hwnd), canvas_(canvas) {
+        this->setMouseTracking(true);
+        this->setAutoFillBackground(true);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { Forward(*e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Forward(*e); }
+    void mouseMoveEvent(QMouseEvent* e) override { Forward(*e); }
+    void Forward(const QMouseEvent& e) { PostMouse(backend_, hwnd_, e, DevicePixelOf(*this, e)); }
+
+    QtBackend& backend_;
+    HWND hwnd_;
+    Canvas* canvas_;
+};
+
+// The status bar. A long operation writes a text per column without returning to Qt's loop: a
+// new text is painted at once when the last one was painted kStatusRepaintMs ago, otherwise it
+// waits for that moment, or for Qt's loop, so the operation is not slowed by texts nobody reads.
+class StatusOverlay : public Overlay<QLabel> {
+public:
+    StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : Overlay(backend, hwnd, canvas) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setMargin(1);
+        repainted_.start();
+        late_.setSingleShot(true);
+        QObject::connect(&late_, &QTimer::timeout, [this] { Show(false); });
+    }
+
+    void Update() override {
+        Place(this, hwnd_, *canvas_);
+        pending_ = core::user::WindowText(hwnd_);
+        if (repainted_.elapsed() >= kStatusRepaintMs)
+            Show(true);
+        else if (!late_.isActive())
+            late_.start(static_cast<int>(kStatusRepaintMs - repainted_.elapsed()));
+    }
+
+private:
+    // now: paint before returning, as the program may not come back to Qt's loop for long.
+    void Show(bool now) {
+        late_.stop();
+        repainted_.restart();
+        QString shown = QString::fromStdString(pending_);
+        if (shown == text()) return;
+        setText(shown);
+        if (!now) return;
+        repaint();
+        backend_.Flush();
+    }
+
+    std::string pending_;
+    QElapsedTimer repainted_;
+    QTimer late_;
+};
+
+// The toolbar: its buttons where the core put them, the hot image under the pointer, pressed
+// buttons sunk. The core decides what the pointer does to them.
+class ToolbarOverlay : public Overlay<QWidget> {
+public:
+    using Overlay::Overlay;
+
+    void Update() override {
+        Place(this, hwnd_, *canvas_);
+        core::user::ToolbarButtonsOf(hwnd_, &buttons_);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.scale(1 / canvas_->Ratio(), 1 / canvas_->Ratio());
+        for (const core::user::ToolbarButtonView& b : buttons_) {
+            QRect r(b.rect.left, b.rect.top, b.rect.right - b.rect.left, b.rect.bottom - b.rect.top);
+            if (b.separator) continue;
+            if (b.pressed || b.hot) {
+                painter.setPen(palette().color(b.pressed ? QPalette::Dark : QPalette::Light));
+                painter.drawLine(r.topLeft(), r.topRight());
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+                painter.setPen(palette().color(b.pressed ? QPalette::Light : QPalette::Dark));
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+                painter.drawLine(r.topRight(), r.bottomRight());
+            }
+            const core::IconImage& image = b.hot && b.hotImage.width > 0 ? b.hotImage : b.image;
+            if (image.width <= 0) continue;
+            QPoint at(r.left() + (r.width() - image.width) / 2 + (b.pressed ? 1 : 0),
+                      r.top() + (r.height() - image.height) / 2 + (b.pressed ? 1 : 0));
+            painter.drawImage(at, PictureOf(image));
+        }
+    }
+    void leaveEvent(QEvent*) override { backend_.Post(hwnd_, WM_MOUSELEAVE, 0, 0); }
+
+private:
+    std::vector<core::user::ToolbarButtonView> buttons_;
+};
+
+class MainWindow : public QMainWindow {
+public:
+    MainWindow(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        backend_.Post(hwnd_, WM_CLOSE, 0, 0);
+    }
+
+private:
+    QtBackend& backend_;
+    HWND hwnd_;
+};
+
+class MainHost : public Host {
+public:
+    MainHost(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd), window_(backend, hwnd) {
+        canvas_ = new Canvas(backend, hwnd);
+        window_.setCentralWidget(canvas_);
+        window_.setFocusProxy(canvas_);
+        window_.setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd)));
+        QIcon icon;
+        for (bool small : {false, true}) {
+            core::IconImage image;
+            if (core::user::IconImageOf(core::user::WindowIcon(hwnd, small), &image) && image.width > 0)
+                icon.addPixmap(QPixmap::fromImage(PictureOf(image)));
+        }
+        window_.setWindowIcon(icon);
+        MenuChanged();
+    }
+
+    QWidget* Window() override { return &window_; }
+    QWidget* CursorArea() override { return canvas_; }
+    void Present(const core::FrameUpdate& frame) override { canvas_->Present(frame); }
+    void MenuChanged() override { menuStale_ = true; }
+
+    void ChildCreated(HWND child) override {
+        if (GetParent(child) != hwnd_) return;
+        std::string cls = core::user::WindowClassName(child);
+        if (cls == STATUSCLASSNAMEA)
+            AddOverlay(child, new StatusOverlay(backend_, child, canvas_));
+        else if (cls == TOOLBARCLASSNAMEA)
+            AddOverlay(child, new ToolbarOverlay(backend_, child, canvas_));
+    }
+
+    void ChildChanged(HWND child) override {
+        auto it = overlays_.find(child);
+        if (it == overlays_.end()) return;
+        if (!IsWindow(child)) {
+            delete it->second.widget;
+            overlays_.erase(it);
+            return;
+        }
+        it->second.overlay->Update();
+    }
+
+    void Shown(bool visible) override {
+        Sync();
+        if (visible && !sized_) {
+            sized_ = true;
+            RECT client = ClientOf(hwnd_);
+            QSize logical = canvas_->Logical(client).size();
+            int menuHeight = window_.menuBar()->isVisible() || !window_.menuBar()->actions().isEmpty()
+                                 ? window_.menuBar()->sizeHint().height()
+                                 : 0;
+            window_.resize(logical.width(), logical.height() + menuHeight);
+        }
+        window_.setVisible(visible);
+        if (visible) canvas_->setFocus();
+    }
+
+    // Disabling took the keyboard focus from the canvas; keys go to it again.
+    void Enabled(bool enabled) override {
+        window_.setEnabled(enabled);
+        if (enabled) canvas_->setFocus();
+    }
+
+    // The bar is built again while none of its menus is open, which rebuilding would tear away.
+    void Sync() override {
+        if (!menuStale_ || QApplication::activePopupWidget()) return;
+        menuStale_ = false;
+        HMENU menu = GetMenu(hwnd_);
+        window_.menuBar()->setVisible(menu != nullptr);
+        HWND hwnd = hwnd_;
+        QtBackend* backend = &backend_;
+        BuildMenuBar(window_.menuBar(), menu,
+                     [backend, hwnd](WORD id) { backend->Post(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
+    }
+
+private:
+    QtBackend& backend_;
+    HWND hwnd_;
+    MainWindow window_;
+    Canvas* canvas_;
+    template <class T>
+    void AddOverlay(HWND child, T* overlay) {
+        overlays_[child] = Child{overlay, overlay};
+        overlay->Update();
+    }
+    struct Child {
+        QWidget* widget;
+        Updating* overlay;
+    };
+    std::map<HWND, Child> overlays_;
+    bool menuStale_ = false;
+    bool sized_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeMainHost(QtBackend& backend, HWND hwnd) { return std::make_unique<MainHost>(backend, hwnd); }
+
+}  // namespace win32::qt
