@@ -54,7 +54,7 @@ void Transpose4(V4 r[4]) {
     r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// Pixel i of line j of an N x N block written out = pixel j of line i of the block read in.
+// Pixel i of line j of a block written out = pixel j of line i of the block read in.
 [[gnu::always_inline]] inline void TransposeBlock4(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
                                                    std::ptrdiff_t inLine) {
     V4 r[4];
@@ -118,8 +118,9 @@ template <int N, void Block(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*
     }
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void TransposeAvx2(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
-                                          std::ptrdiff_t inLine, Offset n, Offset m) {
+[[gnu::target("avx2"), gnu::flatten]] void TransposeAvx2(std::uint32_t* out, std::ptrdiff_t outLine,
+                                                         const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
+                                                         Offset m) {
     TransposeTiles<8, TransposeBlock8>(out, outLine, in, inLine, n, m);
 }
 
