@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "platform/core/bitmap.h"
+#include "platform/core/gdi_state.h"
 #include "platform/core/user_internal.h"
 #include "resources/resource_ids.h"
 #include "tests/harness/png_file.h"
@@ -295,6 +297,44 @@ TEST_F(CanvasTest, AnEditedImageIsShownAtEveryZoomOnTheNextPaint) {
         Open(Pattern(64, 48));
         SelectNothing();
     }
+}
+
+// Whatever was kept from earlier paints, a tick after any change to the image shows what a paint
+// that keeps nothing shows.
+TEST_F(CanvasTest, ATickAfterAChangeToTheImageShowsWhatAFreshPaintShowsAtEveryZoom) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"one SetPixel", [] { SetPixel(App.WorkSurface, 70, 40, 0x0000FF); }},
+        {"a blit into it", [] { BitBlt(App.WorkSurface, 20, 10, 30, 20, App.WorkSurface, 0, 0, SRCCOPY); }},
+        {"FillRect", [] {
+             RECT r{90, 5, 131, 77};
+             FillRect(App.WorkSurface, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         }},
+        {"an operation", [this] {
+             SendMessageA(window_, WM_COMMAND, ID_IMAGE_INVERT, 0);
+             PumpUntilIdle();
+         }},
+    };
+    Start();
+    Open(Pattern(141, 83));
+    Select({9, 5, 120, 70});
+    for (INT zoom : {0, 1, 2})
+        for (const auto& c : changes) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + " after " + c.name);
+            App.ZoomMode = zoom;
+            Repaint();
+            for (int i = 0; i < 2; ++i) CanvasTimerTick(window_), PumpUntilIdle();  // seen, then kept
+            c.change();
+            CanvasTimerTick(window_);
+            PumpUntilIdle();
+            const Frame ticked = Shown();
+            core::gdi::ForgetKeptBlocks();
+            Repaint();
+            const Frame fresh = Shown();
+            EXPECT_TRUE(ticked == fresh) << FirstDifference(ticked, fresh);
+        }
 }
 
 TEST_F(CanvasTest, ATickMovesTheDashesOnePixelAndRepaintsWithoutErase) {

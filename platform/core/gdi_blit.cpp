@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "platform/core/gdi_state.h"
 
 namespace win32::core::gdi {
@@ -52,31 +54,83 @@ void Transpose4(V4 r[4]) {
     r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// Pixel i of line j of a block written out = pixel j of line i of the block read in.
+[[gnu::always_inline]] inline void TransposeBlock4(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
+                                                   std::ptrdiff_t inLine) {
+    V4 r[4];
+    for (int k = 0; k < 4; ++k) r[k] = Load4(in + k * inLine);
+    Transpose4(r);
+    for (int k = 0; k < 4; ++k) Store4(out + k * outLine, r[k]);
+}
+
+[[gnu::target("avx2")]] inline __m256i Load8(const std::uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2")]] inline void Store8(std::uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Eight lines in the three interleaving steps that AVX2 does within and across its two halves.
+[[gnu::target("avx2")]] inline void TransposeBlock8(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
+                                                    std::ptrdiff_t inLine) {
+    __m256i r0 = Load8(in), r1 = Load8(in + inLine), r2 = Load8(in + 2 * inLine), r3 = Load8(in + 3 * inLine),
+            r4 = Load8(in + 4 * inLine), r5 = Load8(in + 5 * inLine), r6 = Load8(in + 6 * inLine),
+            r7 = Load8(in + 7 * inLine);
+    __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
+    __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
+    __m256i t4 = _mm256_unpacklo_epi32(r4, r5), t5 = _mm256_unpackhi_epi32(r4, r5);
+    __m256i t6 = _mm256_unpacklo_epi32(r6, r7), t7 = _mm256_unpackhi_epi32(r6, r7);
+    __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+    __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+    __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+    __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+    Store8(out, _mm256_permute2x128_si256(u0, u4, 0x20));
+    Store8(out + outLine, _mm256_permute2x128_si256(u1, u5, 0x20));
+    Store8(out + 2 * outLine, _mm256_permute2x128_si256(u2, u6, 0x20));
+    Store8(out + 3 * outLine, _mm256_permute2x128_si256(u3, u7, 0x20));
+    Store8(out + 4 * outLine, _mm256_permute2x128_si256(u0, u4, 0x31));
+    Store8(out + 5 * outLine, _mm256_permute2x128_si256(u1, u5, 0x31));
+    Store8(out + 6 * outLine, _mm256_permute2x128_si256(u2, u6, 0x31));
+    Store8(out + 7 * outLine, _mm256_permute2x128_si256(u3, u7, 0x31));
+}
+
 // out line j, pixel i = in line i, pixel j, for n lines of m pixels: a store of columns into one
-// of rows or back. Tiles of 16 x 16 keep both sides' lines in the cache; 4 x 4 steps in registers.
-void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
-               Offset m) {
-    constexpr Offset kTile = 16;
+// of rows or back. Tiles keep both sides' lines in the cache and their pages in the TLB; blocks of
+// N x N pixels turn in registers.
+template <int N, void Block(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t)>
+[[gnu::always_inline]] inline void TransposeTiles(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
+                                                  std::ptrdiff_t inLine, Offset n, Offset m) {
+    constexpr Offset kTile = 32;
     for (Offset i0 = 0; i0 < n; i0 += kTile) {
         Offset i1 = std::min(n, i0 + kTile);
         for (Offset j0 = 0; j0 < m; j0 += kTile) {
             Offset j1 = std::min(m, j0 + kTile);
             Offset i = i0;
-            for (; i + 4 <= i1; i += 4) {
+            for (; i + N <= i1; i += N) {
                 Offset j = j0;
-                for (; j + 4 <= j1; j += 4) {
-                    V4 r[4] = {Load4(in + i * inLine + j), Load4(in + (i + 1) * inLine + j),
-                               Load4(in + (i + 2) * inLine + j), Load4(in + (i + 3) * inLine + j)};
-                    Transpose4(r);
-                    for (int k = 0; k < 4; ++k) Store4(out + (j + k) * outLine + i, r[k]);
-                }
+                for (; j + N <= j1; j += N) Block(out + j * outLine + i, outLine, in + i * inLine + j, inLine);
                 for (; j < j1; ++j)
-                    for (Offset k = i; k < i + 4; ++k) out[j * outLine + k] = in[k * inLine + j];
+                    for (Offset k = i; k < i + N; ++k) out[j * outLine + k] = in[k * inLine + j];
             }
             for (; i < i1; ++i)
                 for (Offset j = j0; j < j1; ++j) out[j * outLine + i] = in[i * inLine + j];
         }
     }
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void TransposeAvx2(std::uint32_t* out, std::ptrdiff_t outLine,
+                                                         const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
+                                                         Offset m) {
+    TransposeTiles<8, TransposeBlock8>(out, outLine, in, inLine, n, m);
+}
+
+void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
+               Offset m) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        TransposeAvx2(out, outLine, in, inLine, n, m);
+    else
+        TransposeTiles<4, TransposeBlock4>(out, outLine, in, inLine, n, m);
 }
 
 // A library call costs more than a short line itself, which is what a checker tile's rows are.
@@ -178,97 +232,99 @@ bool Paired(const AxisMap& axis) {
     return true;
 }
 
-// The source pixels a stretch reads, as columns: the source itself when it is laid out so, else
-// a copy of the part it reads, whose pixel (0, 0) is source pixel (x0, y0).
-struct ColumnSource {
-    const Bitmap* bitmap;
-    Offset x0 = 0, y0 = 0;
+// The source pixels a stretch reads, as lines of the layout it asks for: the source itself when
+// it is laid out so, else a copy of the part it reads. Line k is column k or row k of the source.
+struct LineSource {
+    const std::uint32_t* data = nullptr;
+    std::ptrdiff_t lineLength = 0;
+    Offset firstLine = 0, firstPixel = 0;  // the source's line and pixel the data starts with
     Bitmap copy;
+    const std::uint32_t* Line(Offset k) const { return data + (k - firstLine) * lineLength; }
 };
 
-void ReadAsColumns(Bitmap& src, const AxisMap& cols, const AxisMap& rows, ColumnSource* out) {
-    out->bitmap = &src;
-    if (src.layout == PixelLayout::Columns) return;
-    out->x0 = cols.src.front().begin;
-    out->y0 = rows.src.front().begin;
+void ReadAsLines(Bitmap& src, PixelLayout layout, const AxisMap& cols, const AxisMap& rows, LineSource* out) {
+    bool columns = layout == PixelLayout::Columns;
+    if (src.layout == layout) {
+        out->data = src.pixels.data();
+        out->lineLength = columns ? src.height : src.width;
+        return;
+    }
+    Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin;
     Bitmap& copy = out->copy;
-    copy.width = static_cast<int>(cols.src.back().end - out->x0);
-    copy.height = static_cast<int>(rows.src.back().end - out->y0);
+    copy.layout = layout;
+    copy.width = static_cast<int>(cols.src.back().end - x0);
+    copy.height = static_cast<int>(rows.src.back().end - y0);
     copy.pixels.AllocateForOverwrite(static_cast<std::size_t>(copy.width) * copy.height);
-    CopyPixels(BlockAt(copy, 0, 0), BlockAt(src, out->x0, out->y0), copy.width, copy.height, nullptr);
-    out->bitmap = &copy;
+    CopyPixels(BlockAt(copy, 0, 0), BlockAt(src, x0, y0), copy.width, copy.height, nullptr);
+    out->data = copy.pixels.data();
+    out->lineLength = columns ? copy.height : copy.width;
+    out->firstLine = columns ? x0 : y0;
+    out->firstPixel = columns ? y0 : x0;
 }
 
 // Every pixel of the block is the AND of the source pixels that fall on it, which for an
-// enlargement is one pixel, repeated. The block holds the destination's pixels that receive one.
-void Stretch(Bitmap& block, const ColumnSource& source, const AxisMap& cols, const AxisMap& rows) {
-    const Bitmap& src = *source.bitmap;
-    std::size_t count = rows.src.size();
-    block.width = static_cast<int>(cols.src.size());
-    block.height = static_cast<int>(count);
-    block.pixels.AllocateForOverwrite(cols.src.size() * count);
-    bool singleRows = std::all_of(rows.src.begin(), rows.src.end(), OnePixel);
-    std::vector<std::int32_t> from(count), to(count);  // rows within a source column
+// enlargement is one pixel, repeated. The target receives them in lines of the destination's
+// layout, the source read the same way: `lines` maps the lines and `along` the pixels within them.
+void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
+    std::size_t count = along.src.size();
+    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
+    bool singlePixels = std::all_of(along.src.begin(), along.src.end(), OnePixel);
+    std::vector<std::int32_t> from(count), to(count);  // pixels within a source line
     for (std::size_t j = 0; j < count; ++j) {
-        from[j] = static_cast<std::int32_t>(rows.src[j].begin - source.y0);
-        to[j] = static_cast<std::int32_t>(rows.src[j].end - source.y0);
+        from[j] = static_cast<std::int32_t>(along.src[j].begin - source.firstPixel);
+        to[j] = static_cast<std::int32_t>(along.src[j].end - source.firstPixel);
     }
     std::int32_t r0 = from.front(), r1 = to.back();
-    std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's columns ANDed
-    auto columnOf = [&](Offset k) { return src.pixels.data() + (k - source.x0) * src.height; };
-    for (std::size_t c = 0; c < cols.src.size(); ++c) {
-        const Span& cs = cols.src[c];
-        std::uint32_t* out = block.pixels.data() + c * count;
-        if (c > 0 && SameSpan(cols.src[c - 1], cs)) {
-            std::memcpy(out, out - count, count * sizeof(std::uint32_t));
+    std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's lines ANDed
+    for (std::size_t c = 0; c < lines.src.size(); ++c) {
+        const Span& cs = lines.src[c];
+        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
+        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
+            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
             continue;
         }
-        const std::uint32_t* column = columnOf(cs.begin);
+        const std::uint32_t* line = source.Line(cs.begin);
         if (!OnePixel(cs)) {
-            std::copy(column + r0, column + r1, merged.begin());
+            std::copy(line + r0, line + r1, merged.begin());
             for (Offset k = cs.begin + 1; k < cs.end; ++k) {
-                const std::uint32_t* in = columnOf(k) + r0;
+                const std::uint32_t* in = source.Line(k) + r0;
                 for (std::size_t r = 0; r < merged.size(); ++r) merged[r] &= in[r];
             }
-            column = merged.data() - r0;
+            line = merged.data() - r0;
         }
-        if (singleRows) {
-            for (std::size_t j = 0; j < count; ++j) out[j] = column[from[j]];
+        if (singlePixels) {
+            for (std::size_t j = 0; j < count; ++j) out[j] = line[from[j]];
         } else {
             for (std::size_t j = 0; j < count; ++j) {
-                std::uint32_t v = column[from[j]];
-                for (std::int32_t r = from[j] + 1; r < to[j]; ++r) v &= column[r];
+                std::uint32_t v = line[from[j]];
+                for (std::int32_t r = from[j] + 1; r < to[j]; ++r) v &= line[r];
                 out[j] = v;
             }
         }
     }
 }
 
-// A halving, in one pass: every pixel the AND of a 2 x 2 block, four by four pixels at a time,
-// laid out as the block is.
-void Halve(Bitmap& block, const ColumnSource& source, const AxisMap& cols, const AxisMap& rows) {
-    const Bitmap& src = *source.bitmap;
+// A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
+// four pixels at a time, laid out as the target is.
+void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
-    block.width = static_cast<int>(n);
-    block.height = static_cast<int>(m);
-    block.pixels.AllocateForOverwrite(static_cast<std::size_t>(n * m));
-    Block out = BlockAt(block, 0, 0);
-    Offset x0 = cols.src.front().begin - source.x0, y0 = rows.src.front().begin - source.y0;
-    auto topLeft = [&](Offset i, Offset j) { return src.pixels.data() + (x0 + 2 * i) * src.height + y0 + 2 * j; };
+    std::ptrdiff_t next = source.lineLength;
+    Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
+    auto topLeft = [&](Offset i, Offset j) { return source.Line(x0 + 2 * i) + y0 + 2 * j; };
     for (Offset i = 0; i < n; i += 4)
         for (Offset j = 0; j < m; j += 4) {
             if (i + 4 > n || j + 4 > m) {
                 for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
                     for (Offset jj = j; jj < std::min(m, j + 4); ++jj) {
                         const std::uint32_t* a = topLeft(ii, jj);
-                        out.at[ii * out.xs + jj * out.ys] = a[0] & a[1] & a[src.height] & a[src.height + 1];
+                        out.at[ii * out.xs + jj * out.ys] = a[0] & a[1] & a[next] & a[next + 1];
                     }
                 continue;
             }
             V4 v[4];
             for (int k = 0; k < 4; ++k) {
                 const std::uint32_t* a = topLeft(i + k, j);
-                V4 t0 = Load4(a) & Load4(a + src.height), t1 = Load4(a + 4) & Load4(a + src.height + 4);
+                V4 t0 = Load4(a) & Load4(a + next), t1 = Load4(a + 4) & Load4(a + next + 4);
                 v[k] = __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
             }
             if (out.ys != 1) Transpose4(v);
@@ -302,15 +358,16 @@ struct CachedBlock {
     Bitmap block;                          // 32 bits per pixel: an AND of palette colours need not be one
 };
 
-// Room for the image's block at one zoom, the checker tile and a block seen once; larger blocks
-// are made again on each call rather than kept.
-constexpr int kCachedBlocks = 4;
+// Room for the image's block at one zoom, a block seen once, and the checker tile cut four ways
+// (whole, at the right edge, at the bottom, in the corner) by two paints, as it is loaded afresh
+// for each; larger blocks are made again on each call rather than kept.
+constexpr int kCachedBlocks = 10;
 constexpr std::size_t kMaxKeptPixels = std::size_t{1} << 23;
 
 struct BlockCache {
     CachedBlock slots[kCachedBlocks];
     std::uint64_t clock = 0;
-    Bitmap scratch;  // a stretch's columns on their way into rows
+    CachedBlock* lastFound = slots;  // a checker asks for the same tile hundreds of times in a row
 };
 
 BlockCache& Blocks() {
@@ -320,12 +377,17 @@ BlockCache& Blocks() {
 
 CachedBlock* Find(const BlockKey& key) {
     BlockCache& cache = Blocks();
-    for (CachedBlock& c : cache.slots)
-        if (c.valid && c.key == key) {
-            c.lastUse = ++cache.clock;
-            return &c;
+    auto matches = [&](CachedBlock& c) { return c.valid && c.key == key; };
+    if (!matches(*cache.lastFound)) {
+        CachedBlock* end = cache.slots + kCachedBlocks;
+        cache.lastFound = std::find_if(cache.slots, end, matches);
+        if (cache.lastFound == end) {
+            cache.lastFound = cache.slots;
+            return nullptr;
         }
-    return nullptr;
+    }
+    cache.lastFound->lastUse = ++cache.clock;
+    return cache.lastFound;
 }
 
 // The least recently used slot, emptied, to be filled with a block for key.
@@ -382,7 +444,6 @@ CachedBlock* RowsOf(Bitmap& src, Offset srcX, Offset srcY, Offset columns, Offse
 void ForgetKeptBlocks() {
     BlockCache& cache = Blocks();
     for (CachedBlock& c : cache.slots) c = CachedBlock{};
-    cache.scratch = Bitmap{};
 }
 
 }  // namespace win32::core::gdi
@@ -446,32 +507,43 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                  .boundsTop = s.bounds.top,
                  .boundsRight = s.bounds.right,
                  .boundsBottom = s.bounds.bottom};
+    // Seen for the first time, it is drawn straight into the destination; seen again, it is kept.
     CachedBlock* c = Find(key);
-    if (!c) {
+    if (!c || !c->built) {
         AxisMap cols = MapAxis(x, width, d.drawable.left, d.drawable.right, srcX, srcWidth, s.bounds.left,
                                s.bounds.right, s.dx);
         AxisMap rows = MapAxis(y, height, d.drawable.top, d.drawable.bottom, srcY, srcHeight, s.bounds.top,
                                s.bounds.bottom, s.dy);
         if (cols.src.empty() || rows.src.empty()) return TRUE;
-        c = &Claim(key);
-        ColumnSource source;
-        ReadAsColumns(*s.bitmap, cols, rows, &source);
-        bool halving = Paired(cols) && Paired(rows);
-        bool viaColumns = !halving && key.layout == PixelLayout::Rows;
-        Bitmap& columns = viaColumns ? Blocks().scratch : c->block;
-        if (halving)
-            Halve(c->block, source, cols, rows);
-        else
-            Stretch(columns, source, cols, rows);
-        if (viaColumns) {
-            c->block.width = columns.width;
-            c->block.height = columns.height;
-            c->block.pixels.AllocateForOverwrite(columns.pixels.size());
-            CopyPixels(BlockAt(c->block, 0, 0), BlockAt(columns, 0, 0), columns.width, columns.height, nullptr);
-            if (columns.pixels.size() > kMaxKeptPixels) columns = Bitmap{};
+        // An AND of palette colours need not be one, and a stretch within one bitmap reads the old pixels.
+        bool direct = !c && s.bitmap != d.bitmap && d.bitmap->bitsPerPixel == 32;
+        if (!c) c = &Claim(key);
+        Block target{};
+        if (direct) {
+            target = BlockAt(*d.bitmap, Offset{x} + cols.first + d.dx, Offset{y} + rows.first + d.dy);
+        } else {
+            Bitmap& block = c->block;
+            block.width = static_cast<int>(cols.src.size());
+            block.height = static_cast<int>(rows.src.size());
+            block.pixels.AllocateForOverwrite(cols.src.size() * rows.src.size());
+            target = BlockAt(block, 0, 0);
+        }
+        LineSource source;
+        if (Paired(cols) && Paired(rows)) {
+            ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
+            Halve(target, source, cols, rows);
+        } else {
+            bool byRows = key.layout == PixelLayout::Rows;
+            ReadAsLines(*s.bitmap, key.layout, cols, rows, &source);
+            Stretch(target, byRows, source, byRows ? rows : cols, byRows ? cols : rows);
         }
         c->firstColumn = cols.first;
         c->firstRow = rows.first;
+        if (direct) {
+            c->valid = true;
+            MarkWritten(*d.bitmap);
+            return TRUE;
+        }
     }
     CopyBlock(*d.bitmap, Offset{x} + c->firstColumn + d.dx, Offset{y} + c->firstRow + d.dy, c->block, 0, 0,
               c->block.width, c->block.height);
