@@ -35,13 +35,13 @@ INT SliderPosition(HWND dialog, int id) { return static_cast<INT>(SendDlgItemMes
 
 }  // namespace
 
+// The offsets are read when the loop runs: the dialog sets them after the command started.
 void AdjustBrightness(HWND window) {
     RunOperation(
         kBrightnessRow, window,
-        [](int x, int y) {
-            auto c = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
+        [](const ColumnSpan& column) {
             std::int32_t o = App.BrightnessOffset;
-            SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>(OffsetRule(c, o, o, o)));
+            MapColumn(column, [o](std::int32_t c) { return OffsetRule(c, o, o, o); });
         },
         ShowBrightnessDialog);
 }
@@ -49,10 +49,9 @@ void AdjustBrightness(HWND window) {
 void AdjustColorBalance(HWND window) {
     RunOperation(
         kColorBalanceRow, window,
-        [](int x, int y) {
-            auto c = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
-            SetPixel(App.WorkSurface, x, y,
-                     static_cast<COLORREF>(OffsetRule(c, App.RedOffset, App.GreenOffset, App.BlueOffset)));
+        [](const ColumnSpan& column) {
+            std::int32_t r = App.RedOffset, g = App.GreenOffset, b = App.BlueOffset;
+            MapColumn(column, [r, g, b](std::int32_t c) { return OffsetRule(c, r, g, b); });
         },
         ShowColorBalanceDialog);
 }

@@ -15,13 +15,10 @@ const FrameRow kInvertRow{{S::ImageCheck, S::TimerStop, S::PixelLoop, S::TimerRe
 // the image modified too: without it, closing after them would drop the edit unasked.
 const FrameRow kQuickRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
 
-// The rule is a callable type, not a function pointer, so the pixel loop inlines it.
+// The rule is a callable type, not a function pointer, so the column loop inlines it.
 template <class F>
 void RunPointOperation(const FrameRow& row, HWND window, F pixelRule) {
-    RunOperation(row, window, [pixelRule](int x, int y) {
-        auto c = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
-        SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>(pixelRule(c)));
-    });
+    RunOperation(row, window, [pixelRule](const ColumnSpan& column) { MapColumn(column, pixelRule); });
 }
 
 std::uint32_t g_randomState = 1;
