@@ -18,6 +18,8 @@ inline constexpr std::int32_t PackColor(std::int32_t r, std::int32_t g, std::int
 inline constexpr std::int32_t InvertRule(std::int32_t c) {
     return PackColor(255 - RedOf(c), 255 - GreenOf(c), 255 - BlueOf(c));
 }
+// The same for a colour read inside a surface (0..0xFFFFFF), in one vector instruction.
+inline constexpr std::int32_t InvertColour(std::int32_t c) { return c ^ 0xFFFFFF; }
 // Each third truncated on its own, so grey can lie up to 2 below the true mean.
 inline constexpr std::int32_t GrayOf(std::int32_t c) { return RedOf(c) / 3 + GreenOf(c) / 3 + BlueOf(c) / 3; }
 inline constexpr std::int32_t GrayscaleRule(std::int32_t c) {

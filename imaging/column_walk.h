@@ -52,20 +52,33 @@ void WalkColumn(const ColumnSpan& column, RowRange direct, const PerPixel& perPi
 // What GetPixel reads and SetPixel stores at a pixel of a 32-bpp surface.
 inline constexpr std::uint32_t kColourBits = 0x00FFFFFF;
 
-// A point operation: every pixel of the column on WorkSurface becomes rule(pixel).
-template <class Rule>
-void MapColumn(const ColumnSpan& column, const Rule& rule) {
-    RowRange rows{column.first, column.last};
-    std::uint32_t* work = ColumnRows(App.WorkSurface, column.x, 0, rows);
+// The rows of a point operation on memory, for a rule whose form for colours read inside a surface
+// is colourRule.
+template <class ColourRule>
+auto ColourRows(const ColourRule& colourRule) {
+    return [colourRule](std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
+        const ColourRule local = colourRule;  // a copy the pixel stores cannot alias
+        for (std::ptrdiff_t y = first; y <= last; ++y)
+            work[y] = static_cast<std::uint32_t>(local(static_cast<std::int32_t>(work[y] & kColourBits))) & kColourBits;
+    };
+}
+
+// A point operation: every pixel of the column on WorkSurface becomes rule(pixel); on memory,
+// rows(work, first, last) does the same.
+template <class Rule, class Rows>
+void MapColumn(const ColumnSpan& column, const Rule& rule, const Rows& rows) {
+    RowRange inside{column.first, column.last};
+    std::uint32_t* work = ColumnRows(App.WorkSurface, column.x, 0, inside);
     WalkColumn(
-        column, rows,
+        column, inside,
         [&rule](int x, int y) {
             auto c = static_cast<std::int32_t>(win32::GetPixel(App.WorkSurface, x, y));
             win32::SetPixel(App.WorkSurface, x, y, static_cast<win32::COLORREF>(rule(c)));
         },
-        [&rule, work](std::ptrdiff_t first, std::ptrdiff_t last) {
-            const Rule local = rule;  // a copy the pixel stores cannot alias
-            for (std::ptrdiff_t y = first; y <= last; ++y)
-                work[y] = static_cast<std::uint32_t>(local(static_cast<std::int32_t>(work[y] & kColourBits))) & kColourBits;
-        });
+        [&rows, work](std::ptrdiff_t first, std::ptrdiff_t last) { rows(work, first, last); });
+}
+
+template <class Rule>
+void MapColumn(const ColumnSpan& column, const Rule& rule) {
+    MapColumn(column, rule, ColourRows(rule));
 }

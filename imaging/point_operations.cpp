@@ -16,9 +16,15 @@ const FrameRow kInvertRow{{S::ImageCheck, S::TimerStop, S::PixelLoop, S::TimerRe
 const FrameRow kQuickRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
 
 // The rule is a callable type, not a function pointer, so the column loop inlines it.
+template <class F, class G>
+void RunPointOperation(const FrameRow& row, HWND window, F pixelRule, G colourRule) {
+    RunOperation(row, window, [pixelRule, colourRule](const ColumnSpan& column) {
+        MapColumn(column, pixelRule, ColourRows(colourRule));
+    });
+}
 template <class F>
 void RunPointOperation(const FrameRow& row, HWND window, F pixelRule) {
-    RunOperation(row, window, [pixelRule](const ColumnSpan& column) { MapColumn(column, pixelRule); });
+    RunPointOperation(row, window, pixelRule, pixelRule);
 }
 
 std::uint32_t g_randomState = 1;
@@ -33,7 +39,7 @@ INT NextRandom() {
     return static_cast<INT>((g_randomState >> 16) & 0x7FFF);
 }
 
-void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, Inline<InvertRule>); }
+void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, Inline<InvertRule>, Inline<InvertColour>); }
 void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, Inline<GrayscaleRule>); }
 void Sepia(HWND window) { RunPointOperation(kQuickRow, window, Inline<SepiaRule>); }
 void ExtractRed(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractRedRule>); }

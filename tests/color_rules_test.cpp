@@ -55,6 +55,10 @@ TEST(ColorRules, PointRules) {
     for (const RuleCase& c : kRuleCases) EXPECT_EQ(c.rule(c.in), c.out) << c.name;
 }
 
+TEST(ColorRules, InversionByXorEqualsTheRuleForEveryColourOfASurface) {
+    for (std::int32_t c = 0; c <= 0xFFFFFF; ++c) ASSERT_EQ(InvertColour(c), InvertRule(c)) << c;
+}
+
 TEST(ColorRules, MagicOffsetCarriesAcrossChannelsAndStopsAtWhite) {
     EXPECT_EQ(MagicRule(Rgb(240, 0, 0), 41), Rgb(25, 1, 0));
     EXPECT_EQ(MagicRule(Rgb(0xF0, 0xFF, 0xFF), 41), 0xFFFFFF);
