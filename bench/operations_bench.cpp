@@ -85,6 +85,7 @@ struct Program {
         ShowWindow(window, SW_SHOWNORMAL);
         WriteRandomBmp(folder + "/image.bmp");
         WriteRandomBmp(folder + "/layer.bmp");
+        std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it
         backend->AnswerFileDialog(folder + "/image.bmp");
         DispatchCommand(window, ID_FILE_OPEN);
         image.create(kHeight, kWidth, CV_8UC4);
@@ -168,8 +169,6 @@ void Transform(const float (&matrix)[16]) {
 constexpr float kSharpen[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
 constexpr float kEdge[9] = {0, 1, 0, 1, -3, 1, 0, 1, 0};
 constexpr float kEngrave[9] = {2, 1, 0, 1, 1, -1, 0, -1, -2};
-constexpr float kThird = 1.0f / 3;
-constexpr float kGrey[16] = {kThird, kThird, kThird, 0, kThird, kThird, kThird, 0, kThird, kThird, kThird, 0, 0, 0, 0, 1};
 constexpr float kSepia[16] = {0.367f, 0.367f, 0.367f, 0, 0.3f, 0.3f, 0.3f, 0, 0.233f, 0.233f, 0.233f, 0, 0, 0, 0, 1};
 
 void Blur(benchmark::State& s) {
@@ -179,7 +178,15 @@ void Sharpen(benchmark::State& s) { Command(s, ID_FILTER_SHARPEN, [] { Kernel3x3
 void EdgeEmphasis(benchmark::State& s) { Command(s, ID_FILTER_EDGE, [] { Kernel3x3(kEdge); }); }
 void Engrave(benchmark::State& s) { Command(s, ID_FILTER_ENGRAVE, [] { Kernel3x3(kEngrave); }); }
 void Invert(benchmark::State& s) { Command(s, ID_IMAGE_INVERT, [] { cv::bitwise_not(Image(), Image()); }); }
-void Grayscale(benchmark::State& s) { Command(s, ID_IMAGE_GRAYSCALE, [] { Transform(kGrey); }); }
+// cv::transform with weights of a third is the same arithmetic, but the fixed-point luma of
+// cvtColor, there and back, is the faster peer.
+void Grayscale(benchmark::State& s) {
+    Command(s, ID_IMAGE_GRAYSCALE, [] {
+        static cv::Mat grey(kHeight, kWidth, CV_8UC1);
+        cv::cvtColor(Image(), grey, cv::COLOR_RGBA2GRAY);
+        cv::cvtColor(grey, Image(), cv::COLOR_GRAY2RGBA);
+    });
+}
 void Sepia(benchmark::State& s) { Command(s, ID_IMAGE_SEPIA, [] { Transform(kSepia); }); }
 void ExtractRed(benchmark::State& s) {
     Command(s, ID_EXTRACT_RED, [] { cv::bitwise_and(Image(), cv::Scalar(255, 0, 0, 0), Image()); });
@@ -207,7 +214,12 @@ void ColorBalance(benchmark::State& s) {
     App.ApplyToSelection = 0;
     CommandWithDialog(s, ID_IMAGE_COLORBALANCE, IDD_COLORBALANCE,
                       {{IDC_RED_SLIDER, 100}, {IDC_GREEN_SLIDER, 0}, {IDC_BLUE_SLIDER, -100}},
-                      [] { cv::add(Image(), cv::Scalar(100, 0, -100, 0), Image()); });
+                      // A negative scalar sends cv::add to a slow path; a saturating add of the raised
+                      // channels and a subtraction of the lowered ones gives the same pixels sooner.
+                      [] {
+                          cv::add(Image(), cv::Scalar(100, 0, 0, 0), Image());
+                          cv::subtract(Image(), cv::Scalar(0, 0, 100, 0), Image());
+                      });
 }
 
 // The blend's pixel loop, with the layer picture put into SourceSurface by one layer command first:
@@ -242,6 +254,22 @@ void LayerCommand(benchmark::State& s) {
         DispatchCommand(p.window, ID_IMAGE_LAYER);
     });
 }
+void Open(benchmark::State& s) {
+    Figure(s, [] {
+        Program& p = TheProgram();
+        App.Modified = 0;
+        p.backend->AnswerFileDialog(p.folder + "/image.bmp");
+        DispatchCommand(p.window, ID_FILE_OPEN);
+    });
+}
+void Save(benchmark::State& s) {
+    Figure(s, [] {
+        Program& p = TheProgram();
+        p.backend->AnswerFileDialog(p.folder + "/saved.bmp");
+        p.backend->AnswerMessageBox(IDYES);  // replace the file of the iteration before
+        DispatchCommand(p.window, ID_FILE_SAVE);
+    });
+}
 void Copy(benchmark::State& s) { Figure(s, [] { DispatchCommand(TheProgram().window, ID_EDIT_COPY); }); }
 // The frame's per-column texts of a 4000-column command alone, through the status bar.
 void ProgressTexts(benchmark::State& s) {
@@ -263,22 +291,25 @@ const int kContext = (Context(), 0);
 
 }  // namespace
 
-#define LUMATROVE_COMMAND(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)
-LUMATROVE_COMMAND(Blur);
-LUMATROVE_COMMAND(Sharpen);
-LUMATROVE_COMMAND(EdgeEmphasis);
-LUMATROVE_COMMAND(Engrave);
-LUMATROVE_COMMAND(Invert);
-LUMATROVE_COMMAND(Grayscale);
-LUMATROVE_COMMAND(Sepia);
-LUMATROVE_COMMAND(ExtractRed);
-LUMATROVE_COMMAND(ExtractGreen);
-LUMATROVE_COMMAND(ExtractBlue);
-LUMATROVE_COMMAND(Magic);
-LUMATROVE_COMMAND(Brightness);
-LUMATROVE_COMMAND(ColorBalance);
-LUMATROVE_COMMAND(LayerBlendLoop);
-LUMATROVE_COMMAND(LayerCommand);
-LUMATROVE_COMMAND(Copy);
-LUMATROVE_COMMAND(Zoom);
-LUMATROVE_COMMAND(ProgressTexts);
+#define LUMATROVE_OPERATION(f) BENCHMARK(f)->Name("Operation/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define LUMATROVE_FIGURE(f) BENCHMARK(f)->Name("Figure/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
+LUMATROVE_OPERATION(Blur);
+LUMATROVE_OPERATION(Sharpen);
+LUMATROVE_OPERATION(EdgeEmphasis);
+LUMATROVE_OPERATION(Engrave);
+LUMATROVE_OPERATION(Invert);
+LUMATROVE_OPERATION(Grayscale);
+LUMATROVE_OPERATION(Sepia);
+LUMATROVE_OPERATION(ExtractRed);
+LUMATROVE_OPERATION(ExtractGreen);
+LUMATROVE_OPERATION(ExtractBlue);
+LUMATROVE_OPERATION(Magic);
+LUMATROVE_OPERATION(Brightness);
+LUMATROVE_OPERATION(ColorBalance);
+LUMATROVE_OPERATION(LayerBlendLoop);
+LUMATROVE_FIGURE(LayerCommand);
+LUMATROVE_FIGURE(Open);
+LUMATROVE_FIGURE(Save);
+LUMATROVE_FIGURE(Copy);
+LUMATROVE_FIGURE(Zoom);
+LUMATROVE_FIGURE(ProgressTexts);
