@@ -2,4 +2,5 @@
 
 using namespace win32;
 
-const win32::ResourceScript kResourceScript{&kMainMenu, 1, &kAccelerators, 1, kDialogs, kDialogCount, nullptr, 0};
+const win32::ResourceScript kResourceScript{&kMainMenu, 1, &kAccelerators, 1, kDialogs, kDialogCount, kEmbeddedFiles,
+                                         kEmbeddedFileCount};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/icon_decoder.h"
 #include "platform/core/registry_format.h"
 
 using namespace win32;
@@ -30,6 +31,17 @@ const Corpus kCorpora[] = {
          win32::core::Bitmap b;
          if (win32::core::DecodeBmp(data, size, &b)) {
              EXPECT_EQ(b.pixels.size(), static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+         }
+     }},
+    {"cursor",
+     [](const std::uint8_t* data, std::size_t size) {
+         std::vector<win32::core::IconImage> images;
+         if (win32::core::DecodeIconFile(data, size, &images)) {
+             EXPECT_FALSE(images.empty());
+         }
+         win32::core::CursorAnimation cursor;
+         if (win32::core::DecodeCursorFile(data, size, &cursor)) {
+             for (const auto& step : cursor.steps) EXPECT_LT(static_cast<std::size_t>(step.frame), cursor.frames.size());
          }
      }},
     {"registry",

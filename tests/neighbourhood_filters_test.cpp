@@ -35,7 +35,7 @@ protected:
     // The program loads its busy cursor from the working directory when its window is created. The
     // splash of the first paint belongs to the canvas, not to these tests.
     void Start(bool busyCursorFile) {
-        if (busyCursorFile) WriteFileBytes(PathInTemp("wait.ani"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'});
+        if (busyCursorFile) PlaceBusyCursorFile();
         App.SplashShown = 1;
         window_ = StartWindow();
     }

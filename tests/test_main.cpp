@@ -20,8 +20,10 @@ int main(int argc, char** argv) {
                 const auto* info = suite->GetTestInfo(t);
                 std::string file = info->file();
                 if (file.size() >= wanted.size() && file.compare(file.size() - wanted.size(), wanted.size(), wanted) == 0 &&
-                    (file.size() == wanted.size() || file[file.size() - wanted.size() - 1] == '/'))
-                    filter += (filter.empty() ? "" : ":") + std::string(suite->name()) + "." + info->name();
+                    (file.size() == wanted.size() || file[file.size() - wanted.size() - 1] == '/')) {
+                    if (!filter.empty()) filter += ':';
+                    filter.append(suite->name()).append(".").append(info->name());
+                }
             }
         }
         if (filter.empty()) filter = "-*";

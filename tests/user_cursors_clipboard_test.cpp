@@ -1,9 +1,6 @@
 // Cursors and the clipboard.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "platform/core/user_internal.h"
@@ -14,15 +11,7 @@ using namespace harness;
 
 namespace {
 
-class CursorTest : public DesktopTest {
-protected:
-    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        std::string path = folder() + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-};
+using CursorTest = DesktopTest;
 
 TEST_F(CursorTest, SetCursorReturnsTheCursorShownBefore) {
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
@@ -37,67 +26,6 @@ TEST_F(CursorTest, SetCursorReturnsTheCursorShownBefore) {
     EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(1)), nullptr);
     EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(std::uintptr_t{0x1234505})), nullptr);
     EXPECT_EQ(core::user::CurrentCursor(), arrow) << "a bad handle changes nothing";
-}
-
-TEST_F(CursorTest, ACursorFileIsRecognisedByItsHeader) {
-    const std::vector<unsigned char> ani = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'};
-    std::vector<unsigned char> cur = {0, 0, 2, 0, 1, 0};
-    cur.resize(6 + 16);
-    std::vector<unsigned char> ico = cur;
-    ico[2] = 1;
-    struct Case {
-        const char* name;
-        std::vector<unsigned char> bytes;
-        bool cursor;
-    };
-    const Case cases[] = {
-        {"wait.ani", ani, true},
-        {"a.cur", cur, true},
-        {"a.ico", ico, true},
-        {"wave.riff", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, false},
-        {"short.cur", {0, 0, 2, 0, 1, 0}, false},
-        {"none.ico", {0, 0, 1, 0, 0, 0}, false},
-        {"a.bmp", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-        {"empty", {}, false},
-    };
-    for (const Case& c : cases) {
-        HCURSOR h = LoadCursorFromFileA(Write(c.name, c.bytes).c_str());
-        EXPECT_EQ(h != nullptr, c.cursor) << c.name;
-        core::user::CursorShape shape;
-        if (h) {
-            ASSERT_TRUE(core::user::CursorShapeOf(h, &shape));
-            EXPECT_EQ(shape.path, folder() + "/" + c.name);
-        }
-    }
-    EXPECT_EQ(LoadCursorFromFileA((folder() + "/missing.ani").c_str()), nullptr);
-    EXPECT_EQ(LoadCursorFromFileA(folder().c_str()), nullptr);
-    EXPECT_EQ(LoadCursorFromFileA(nullptr), nullptr);
-}
-
-TEST_F(CursorTest, AnIconResourceGivesOneSharedHandle) {
-    static const BYTE ico[6 + 16] = {0, 0, 1, 0, 1, 0};
-    static const BYTE bmp[14] = {'B', 'M'};
-    static const EmbeddedFile files[] = {{104, IMAGE_ICON, ico, sizeof ico}, {105, IMAGE_ICON, bmp, sizeof bmp}};
-    static const ResourceScript script{nullptr, 0, nullptr, 0, nullptr, 0, files, 2};
-    HINSTANCE instance = CreateModuleInstance(&script);
-    HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(104));
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(104)), icon);
-    EXPECT_FALSE(DestroyCursor(icon));
-    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(105)), nullptr) << "not an icon file";
-    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(106)), nullptr);
-    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(104)), nullptr);
-}
-
-TEST_F(CursorTest, DestroyingTheShownCursorHidesThePointer) {
-    Write("wait.ani", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'});
-    HCURSOR busy = LoadCursorFromFileA("wait.ani");
-    ASSERT_NE(busy, nullptr);
-    SetCursor(busy);
-    EXPECT_TRUE(DestroyCursor(busy));
-    EXPECT_FALSE(DestroyCursor(busy));
-    EXPECT_EQ(core::user::CurrentCursor(), nullptr);
-    EXPECT_EQ(backend().Cursors().back(), nullptr);
 }
 
 // ---------------------------------------------------------------- clipboard

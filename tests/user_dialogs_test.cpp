@@ -290,6 +290,45 @@ TEST_F(DialogsTest, SettingACheckTouchesNoOtherButtonAndACheckBoxTogglesOnEveryC
     EXPECT_EQ(Commands(), (Pairs{{kCheck, BN_CLICKED}, {kCheck, BN_CLICKED}, {IDCANCEL, 0}}));
 }
 
+TEST_F(DialogsTest, EveryChangeAUserCouldSeeIsAnnouncedOnceAndNoOtherIs) {
+    backend().OnDialog(kForm, [this](HWND d) {
+        HWND fast = GetDlgItem(d, 11), slow = GetDlgItem(d, 12), check = GetDlgItem(d, kCheck);
+        HWND slider = GetDlgItem(d, kSlider);
+        struct Case {
+            const char* what;
+            std::function<void()> act;
+            std::vector<HWND> announced;
+        };
+        const Case cases[] = {
+            {"a check set", [&] { CheckDlgButton(d, kCheck, BST_CHECKED); }, {check}},
+            {"the same check again", [&] { CheckDlgButton(d, kCheck, BST_CHECKED); }, {}},
+            {"a check box clicked", [&] { SendMessageA(check, BM_CLICK, 0, 0); }, {check}},
+            {"a radio button set", [&] { CheckDlgButton(d, 11, BST_CHECKED); }, {fast}},
+            {"its neighbour clicked", [&] { SendMessageA(slow, BM_CLICK, 0, 0); }, {fast, slow}},
+            {"a push button's check", [&] { SendDlgItemMessageA(d, kGo, BM_SETCHECK, BST_CHECKED, 0); }, {}},
+            {"a trackbar moved", [&] { SendMessageA(slider, TBM_SETPOS, TRUE, 30); }, {slider}},
+            {"to where it is", [&] { SendMessageA(slider, TBM_SETPOS, TRUE, 30); }, {}},
+            {"its range narrowed below it", [&] { SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 20)); }, {slider}},
+            {"a key on it", [&] { SendMessageA(slider, WM_KEYDOWN, VK_LEFT, 0); }, {slider}},
+        };
+        auto since = [this](std::size_t start) {
+            const std::vector<HWND>& all = backend().ControlChanges();
+            return std::vector<HWND>(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
+        };
+        for (const Case& c : cases) {
+            const std::size_t start = backend().ControlChanges().size();
+            c.act();
+            EXPECT_EQ(since(start), c.announced) << c.what;
+        }
+        const std::size_t start = backend().ControlChanges().size();
+        EnableWindow(check, FALSE);
+        ShowWindow(slider, SW_HIDE);
+        EXPECT_TRUE(since(start).empty()) << "enabled and shown state have their own notices";
+    });
+    ThenCancel();
+    Show(kForm);
+}
+
 TEST_F(DialogsTest, HiddenAndDisabledButtonsAndGroupBoxesIgnoreClicks) {
     backend().OnDialog(kForm, [this](HWND d) {
         for (int id : {kHidden, kDisabled, -1}) {

@@ -57,6 +57,10 @@ public:
     virtual void WindowMoved(HWND) {}
     virtual void WindowEnabled(HWND, bool) {}
     virtual void MenuChanged(HWND) {}
+    // A control's state that the user sees changed: a check mark, a trackbar's position or range,
+    // a toolbar button's hot or pressed state or its images. Its text, enabled and shown state
+    // come through WindowTextChanged, WindowEnabled and WindowShown.
+    virtual void ControlChanged(HWND) {}
     virtual void CursorChanged(HCURSOR) {}
     // Part of a top-level window's framebuffer was drawn (EndPaint, ReleaseDC).
     virtual void Present(HWND, const RECT&) {}

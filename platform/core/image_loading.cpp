@@ -1,10 +1,6 @@
-// LoadImageA and LoadBitmapA for bitmaps: BMP files read whole from a path or taken from a
-// module's resources, decoded by the platform's bitmap loader and registered with the GDI.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// LoadImageA and LoadBitmapA: icon resources are the cursor subsystem's; BMP files are read whole
+// from a path or taken from a module's resources, decoded by the platform's bitmap loader and
+// registered with the GDI.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -12,8 +8,10 @@
 
 #include "platform/core/bitmap.h"
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/file_bytes.h"
 #include "platform/core/gdi_internal.h"
 #include "platform/core/module.h"
+#include "platform/core/user_internal.h"
 #include "platform/win32.h"
 
 namespace win32 {
@@ -21,38 +19,7 @@ namespace {
 
 // Far above the largest file the pixel limit lets through, far below what a stray path (a disk
 // image, a log) would make us read into memory.
-constexpr off_t kMaxFileBytes = off_t{1} << 30;
-
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
-};
-
-// The whole content of a regular file. Opening never blocks (a fifo without a writer) and
-// anything but a regular file is refused.
-bool ReadWholeFile(const char* path, FileBytes* out) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return false;
-    const auto wanted = static_cast<std::size_t>(st.st_size);
-    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = read(fd, data.get() + got, wanted - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;  // the file shrank while we read it
-        got += static_cast<std::size_t>(n);
-    }
-    out->data = std::move(data);
-    out->size = got;
-    return true;
-}
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
 HANDLE BitmapFromBytes(const std::uint8_t* data, std::size_t size, int cx, int cy, UINT flags) {
     auto bitmap = std::make_unique<core::Bitmap>();
@@ -72,11 +39,12 @@ HANDLE BitmapFromBytes(const std::uint8_t* data, std::size_t size, int cx, int c
 }  // namespace
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+    if (type == IMAGE_ICON && !(flags & LR_LOADFROMFILE)) return core::user::LoadIconResource(instance, name, cx, cy);
     if (type != IMAGE_BITMAP || !name) return nullptr;
     try {
         if (flags & LR_LOADFROMFILE) {
-            FileBytes file;
-            if (IS_INTRESOURCE(name) || !ReadWholeFile(name, &file)) return nullptr;
+            core::FileBytes file;
+            if (IS_INTRESOURCE(name) || !core::ReadWholeFile(name, kMaxFileBytes, &file)) return nullptr;
             return BitmapFromBytes(file.data.get(), file.size, cx, cy, flags);
         }
         const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);

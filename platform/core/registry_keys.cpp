@@ -31,7 +31,10 @@ std::optional<std::string> PathOf(HKEY key) {
 // The path of subKey below base; nothing when it is not a valid key path.
 std::optional<std::string> Below(const std::string& base, LPCSTR subKey) {
     std::string path = base;
-    if (subKey && *subKey) path += (base.empty() ? "" : "\\") + std::string(subKey);
+    if (subKey && *subKey) {
+        if (!base.empty()) path += '\\';
+        path += subKey;
+    }
     if (!IsValidKeyPath(path)) return std::nullopt;
     return path;
 }

@@ -32,6 +32,12 @@ const WindowClass* FindClass(LPCSTR nameOrAtom) {
 
 void ResetClasses() { g_classes.clear(); }
 
+HICON WindowIcon(HWND hwnd, bool small) {
+    const Window* w = WindowOf(hwnd);
+    if (!w) return nullptr;
+    return small && w->cls->smallIcon ? w->cls->smallIcon : w->cls->icon;
+}
+
 void RegisterCoreClass(LPCSTR name, WNDPROC proc) {
     if (FindClass(name)) return;
     WNDCLASSEXA wc{};
@@ -62,6 +68,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     cls->proc = wc->lpfnWndProc;
     cls->instance = wc->hInstance;
     cls->cursor = wc->hCursor;
+    cls->icon = wc->hIcon;
+    cls->smallIcon = wc->hIconSm;
     cls->background = wc->hbrBackground;
     if (IS_INTRESOURCE(wc->lpszMenuName))
         cls->menuId = reinterpret_cast<std::uintptr_t>(wc->lpszMenuName);

@@ -12,7 +12,16 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 bool IsDefaultPushButton(HWND hwnd);
+// Tells the back end that a control's visible state changed.
+void AnnounceChange(HWND control);
+
+// An image list of a bitmap resource's cells, cx pixels wide; null when it cannot be loaded.
+HIMAGELIST LoadImageList(HINSTANCE instance, LPCSTR bitmap, int cx, COLORREF mask);
+// A copy of one cell; width 0 for a bad handle or index.
+IconImage ImageListCell(HIMAGELIST list, int index);
 // A control takes the user's clicks only while it is shown and it and its parent are enabled.
 bool TakesClicks(HWND hwnd);
 // Sends WM_COMMAND with a notification code to a control's parent.

@@ -65,17 +65,7 @@ bool Inside(HWND hwnd, LPARAM lParam) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-}  // namespace
-
-bool IsDefaultPushButton(HWND hwnd) {
-    const Window* w = WindowOf(hwnd);
-    return w && IsButton(*w) && KindOf(*w) == BS_DEFPUSHBUTTON;
-}
-
-LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Window* w = WindowOf(hwnd);
-    ButtonState* state = OwnStateOf<ButtonState>(hwnd);
-    if (!w || !state) return 0;
+LRESULT Handle(HWND hwnd, Window* w, ButtonState* state, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case BM_GETCHECK:
             return HasCheck(KindOf(*w)) ? state->check : BST_UNCHECKED;
@@ -97,6 +87,24 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
+}
+
+}  // namespace
+
+bool IsDefaultPushButton(HWND hwnd) {
+    const Window* w = WindowOf(hwnd);
+    return w && IsButton(*w) && KindOf(*w) == BS_DEFPUSHBUTTON;
+}
+
+// The check mark is announced once it changed, after the parent heard of the click.
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = WindowOf(hwnd);
+    ButtonState* state = OwnStateOf<ButtonState>(hwnd);
+    if (!w || !state) return 0;
+    const UINT before = state->check;
+    const LRESULT result = Handle(hwnd, w, state, msg, wParam, lParam);
+    if ((state = OwnStateOf<ButtonState>(hwnd)) && state->check != before) AnnounceChange(hwnd);
+    return result;
 }
 
 }  // namespace win32::core::user

@@ -29,6 +29,10 @@ bool TakesClicks(HWND hwnd) {
     return !parent || parent->enabled;
 }
 
+void AnnounceChange(HWND control) {
+    if (Backend* b = GetBackend()) b->ControlChanged(control);
+}
+
 void NotifyParent(HWND control, WORD code) {
     const Window* w = WindowOf(control);
     if (!w || !WindowOf(w->parent)) return;

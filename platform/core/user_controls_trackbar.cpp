@@ -67,11 +67,7 @@ void Notify(HWND hwnd, WORD code, LONG pos) {
                  reinterpret_cast<LPARAM>(hwnd));
 }
 
-}  // namespace
-
-LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TrackbarState* s = OwnStateOf<TrackbarState>(hwnd);
-    if (!s) return 0;
+LRESULT Handle(HWND hwnd, TrackbarState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case TBM_GETPOS:
             return s->pos;
@@ -118,6 +114,18 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
+}
+
+}  // namespace
+
+LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TrackbarState* s = OwnStateOf<TrackbarState>(hwnd);
+    if (!s) return 0;
+    const TrackbarState before = *s;
+    const LRESULT result = Handle(hwnd, s, msg, wParam, lParam);
+    if ((s = OwnStateOf<TrackbarState>(hwnd)) && (s->pos != before.pos || s->min != before.min || s->max != before.max))
+        AnnounceChange(hwnd);
+    return result;
 }
 
 }  // namespace win32::core::user

@@ -1,14 +1,15 @@
 // Cursors and icons share one kind of handle. System cursors and resource icons are shared: one
-// handle each, never destroyed. A cursor file is recognised by its header; a back end reads it.
+// handle each, never destroyed. Cursor files and icon resources are decoded here, once; a back end
+// is handed their pictures.
 #include <algorithm>
-#include <cstring>
-#include <fcntl.h>
+#include <cstdlib>
 #include <map>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
+#include "platform/core/file_bytes.h"
 #include "platform/core/handles.h"
+#include "platform/core/icon_decoder.h"
 #include "platform/core/module.h"
 #include "platform/core/user_model.h"
 
@@ -19,38 +20,20 @@ namespace {
 struct CursorObject {
     WORD systemId = 0;
     bool shared = false;
-    std::string path;
+    CursorAnimation pictures;  // empty for system cursors
 };
 
 constexpr WORD kSystemCursors[] = {32512 /* IDC_ARROW */, 32514 /* IDC_WAIT */, 32515 /* IDC_CROSS */};
-constexpr std::size_t kIconDirectoryEntry = 16;
+// The size LoadIconA asks for, as the platform's icon metrics give it.
+constexpr int kIconSide = 32;
+// Cursor files are a few kilobytes; a stray path is not read into memory.
+constexpr std::size_t kMaxCursorFileBytes = std::size_t{16} << 20;
 
 HandleTable<CursorObject, HandleKind::Icon> g_cursors;
 std::map<WORD, HCURSOR> g_system;
-std::map<const EmbeddedFile*, HICON> g_resourceIcons;
+std::map<std::pair<const EmbeddedFile*, std::size_t>, HICON> g_resourceIcons;
 HCURSOR g_current = nullptr;
 bool g_currentKnown = false;
-
-WORD Read16(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
-
-// An ICO or CUR directory whose entries all lie within the file, or an animated cursor's RIFF form,
-// told from the first bytes of a file of fileSize bytes.
-bool IsCursorOrIconFile(const BYTE* header, std::size_t headerSize, std::size_t fileSize) {
-    if (headerSize >= 12 && std::memcmp(header, "RIFF", 4) == 0) return std::memcmp(header + 8, "ACON", 4) == 0;
-    if (headerSize < 6 || Read16(header) != 0) return false;
-    WORD type = Read16(header + 2), count = Read16(header + 4);
-    return (type == 1 || type == 2) && count > 0 && fileSize >= 6 + count * kIconDirectoryEntry;
-}
-
-bool IsCursorOrIconPath(LPCSTR path) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
-    BYTE header[12];
-    ssize_t got = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, header, sizeof header, 0) : -1;
-    close(fd);
-    return got > 0 && IsCursorOrIconFile(header, static_cast<std::size_t>(got), static_cast<std::size_t>(st.st_size));
-}
 
 HCURSOR Add(std::unique_ptr<CursorObject> cursor) { return ToHandle<HCURSOR>(g_cursors.Add(std::move(cursor))); }
 
@@ -64,13 +47,48 @@ HCURSOR SystemCursor(WORD id) {
     return g_system[id] = Add(std::move(cursor));
 }
 
+// The image of a size nearest to cx x cy; the first one when no size is asked for.
+std::size_t NearestImage(const std::vector<IconImage>& images, int cx, int cy) {
+    if (cx <= 0 && cy <= 0) return 0;
+    auto distance = [&](const IconImage& i) { return std::abs(i.width - cx) + std::abs(i.height - cy); };
+    return static_cast<std::size_t>(std::min_element(images.begin(), images.end(), [&](const IconImage& a, const IconImage& b) {
+                                        return distance(a) < distance(b);
+                                    }) - images.begin());
+}
+
 }  // namespace
+
+HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy) {
+    const EmbeddedFile* file = module::FindFile(instance, name, IMAGE_ICON);
+    std::vector<IconImage> images;
+    if (!file || !DecodeIconFile(file->data, file->size, &images)) return nullptr;
+    const std::size_t chosen = NearestImage(images, cx, cy);
+    auto it = g_resourceIcons.find({file, chosen});
+    if (it != g_resourceIcons.end() && g_cursors.Get(it->second)) return it->second;
+    auto icon = std::make_unique<CursorObject>();
+    icon->shared = true;
+    icon->pictures.frames.push_back(std::move(images[chosen]));
+    icon->pictures.steps.push_back({0, 0});
+    HICON handle = Add(std::move(icon));
+    if (handle) g_resourceIcons[{file, chosen}] = handle;
+    return handle;
+}
 
 bool CursorShapeOf(HCURSOR cursor, CursorShape* shape) {
     const CursorObject* c = g_cursors.Get(cursor);
     if (!c || !shape) return false;
     shape->systemId = c->systemId;
-    shape->path = c->path;
+    shape->frames = c->pictures.frames;
+    shape->steps.clear();
+    for (const CursorAnimation::Step& s : c->pictures.steps)
+        shape->steps.push_back({s.frame, (s.jiffies * 1000 + 30) / 60});
+    return true;
+}
+
+bool IconImageOf(HICON icon, IconImage* image) {
+    const CursorObject* c = g_cursors.Get(icon);
+    if (!c || c->pictures.frames.empty() || !image) return false;
+    *image = c->pictures.frames[0];
     return true;
 }
 
@@ -103,22 +121,14 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return SystemCursor(static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name)));
 }
 
-HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
-    const EmbeddedFile* file = module::FindFile(instance, name, IMAGE_ICON);
-    if (!file || !file->data || !IsCursorOrIconFile(file->data, file->size, file->size)) return nullptr;
-    auto it = g_resourceIcons.find(file);
-    if (it != g_resourceIcons.end() && g_cursors.Get(it->second)) return it->second;
-    auto icon = std::make_unique<CursorObject>();
-    icon->shared = true;
-    HICON handle = Add(std::move(icon));
-    if (handle) g_resourceIcons[file] = handle;
-    return handle;
-}
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadIconResource(instance, name, kIconSide, kIconSide); }
 
 HCURSOR LoadCursorFromFileA(LPCSTR fileName) {
-    if (!fileName || !IsCursorOrIconPath(fileName)) return nullptr;
+    FileBytes file;
     auto cursor = std::make_unique<CursorObject>();
-    cursor->path = fileName;
+    if (!fileName || !ReadWholeFile(fileName, kMaxCursorFileBytes, &file) ||
+        !DecodeCursorFile(file.data.get(), file.size, &cursor->pictures))
+        return nullptr;
     return Add(std::move(cursor));
 }
 

@@ -16,6 +16,9 @@ constexpr WindowMetrics kMetrics{
     .caption = 23,
     .menuBar = 20,
     .statusBar = 20,
+    .toolbarBorder = 2,
+    .toolbarPadding = 6,
+    .toolbarSeparator = 8,
     .defaultWidth = 1024,
     .defaultHeight = 768,
 };

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/icon_decoder.h"
 
 namespace win32::core {
 struct Bitmap;
@@ -30,6 +32,9 @@ struct WindowMetrics {
     int caption;       // title bar of a WS_CAPTION window
     int menuBar;       // one row of a window menu
     int statusBar;     // height of a status bar
+    int toolbarBorder;     // above and below a toolbar's buttons, and before the first
+    int toolbarPadding;    // a toolbar button's size beyond its image, in each direction
+    int toolbarSeparator;  // width of a toolbar separator
     int defaultWidth;  // outer size of a CW_USEDEFAULT window
     int defaultHeight;
 };
@@ -50,13 +55,46 @@ Bitmap* ClientSurface(HWND hwnd);
 std::string WindowText(HWND hwnd);
 std::string WindowClassName(HWND hwnd);
 
-// What a cursor shows: a system cursor (its IDC_ number) or a cursor file.
+// What a cursor shows: a system cursor (its IDC_ number, no frames), or the frames of a cursor
+// file or icon, ready to show, and the steps that show them in turn (ms 0: a still cursor).
 struct CursorShape {
     WORD systemId = 0;
-    std::string path;
+    std::vector<IconImage> frames;
+    struct Step {
+        int frame;
+        int ms;
+    };
+    std::vector<Step> steps;
 };
 bool CursorShapeOf(HCURSOR cursor, CursorShape* shape);
+// An icon's picture; false for a system cursor or anything that is not an icon or cursor.
+bool IconImageOf(HICON icon, IconImage* image);
 HCURSOR CurrentCursor();
+// The icon of a window's class for a title bar (small) or a task switcher; the large one stands
+// in for a missing small one. IconImageOf gives its picture.
+HICON WindowIcon(HWND hwnd, bool small);
+// LoadIconA and LoadImageA(IMAGE_ICON): the resource's image nearest to cx x cy (the first when
+// both are 0), one shared handle each.
+HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy);
+
+// A toolbar's buttons as a desktop shows them, in order. A click is handed back as mouse input
+// to the toolbar (WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP in its client coordinates, and
+// WM_MOUSELEAVE); the core decides what it sends.
+struct ToolbarButtonView {
+    RECT rect;  // in the toolbar's client area
+    bool separator;
+    bool enabled;
+    bool hot;      // under the pointer
+    bool pressed;  // held down with the pointer on it
+    WORD command;
+    IconImage image;     // its cell of the toolbar's strip; width 0 when the strip has none
+    IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
+};
+bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
+// The same input from a desktop whose own buttons take the pointer: it entered, pressed, released
+// or left the button at a position (index -1: no button), queued as the mouse input at its centre.
+enum class ToolbarInput { Enter, Press, Release, Leave };
+void PostToolbarInput(HWND toolbar, int index, ToolbarInput input);
 
 void Reset();
 

@@ -21,6 +21,8 @@ struct WindowClass {
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;
     HCURSOR cursor = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
     HBRUSH background = nullptr;
     // The class menu: an integer resource id, or a name when menuName is not empty.
     std::uintptr_t menuId = 0;
@@ -134,6 +136,7 @@ int RunBackendModal(HWND owner, const std::function<ModalId(Backend&)>& open, Fi
 void ClipboardOwnerDestroyed(HWND hwnd);
 void ResetClipboard();
 void ResetCursors();
+void ResetImageLists();
 void ResetAccelerators();
 void ResetKeyState();
 void TrackKeyState(const MSG& msg);

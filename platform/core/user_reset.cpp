@@ -12,6 +12,7 @@ void Reset() {
     ResetMenus();
     ResetAccelerators();
     ResetCursors();
+    ResetImageLists();
     ResetClipboard();
     ResetKeyState();
 }

@@ -167,6 +167,13 @@ void HeadlessBackend::MouseUp(HWND hwnd, int x, int y, WPARAM keys) {
 }
 void HeadlessBackend::CloseBox(HWND hwnd) { core::PostInput(hwnd, WM_CLOSE, 0, 0); }
 
+void HeadlessBackend::ClickToolbar(HWND toolbar, int x, int y) {
+    MouseMove(toolbar, x, y, 0);
+    MouseDown(toolbar, x, y);
+    MouseUp(toolbar, x, y);
+    core::PostInput(toolbar, WM_MOUSELEAVE, 0, 0);
+}
+
 bool HeadlessBackend::IsKeyDown(WORD vk) const { return GetKeyState(vk) < 0; }
 
 // ---------------------------------------------------------------- records
@@ -188,10 +195,12 @@ void HeadlessBackend::ClearRecords() {
     repaints_.clear();
     presented_.clear();
     menuChanges_.clear();
+    controlChanges_.clear();
 }
 
 void HeadlessBackend::WindowTextChanged(HWND hwnd) { texts_.push_back(TextRecord{hwnd, core::user::WindowText(hwnd)}); }
 void HeadlessBackend::MenuChanged(HWND hwnd) { menuChanges_.push_back(hwnd); }
+void HeadlessBackend::ControlChanged(HWND hwnd) { controlChanges_.push_back(hwnd); }
 void HeadlessBackend::CursorChanged(HCURSOR cursor) { cursors_.push_back(cursor); }
 void HeadlessBackend::Present(HWND hwnd, const RECT&) { presented_.push_back(hwnd); }
 void HeadlessBackend::RepaintRequested(HWND hwnd, BOOL erase) { repaints_.push_back(RepaintRecord{hwnd, erase}); }

@@ -104,6 +104,9 @@ public:
     void MouseMove(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
     void MouseUp(HWND hwnd, int x, int y, WPARAM keys = 0);
     void CloseBox(HWND hwnd);                     // the close box: WM_CLOSE
+    // The pointer moved onto a toolbar at (x, y) of its client area, pressed and released the
+    // left button there, and left the toolbar.
+    void ClickToolbar(HWND toolbar, int x, int y);
     bool IsKeyDown(WORD vk) const;                // the core's key state, as GetKeyState tells it
 
     // ---- what was shown
@@ -118,12 +121,14 @@ public:
     const std::vector<RepaintRecord>& Repaints() const { return repaints_; }
     const std::vector<HWND>& PresentedWindows() const { return presented_; }
     const std::vector<HWND>& MenuChanges() const { return menuChanges_; }  // windows whose menu changed
+    const std::vector<HWND>& ControlChanges() const { return controlChanges_; }  // controls whose state changed
     void ClearRecords();
 
     // ---- core::Backend
     void WaitForEvents(std::uint64_t deadlineMs) override;
     void WindowTextChanged(HWND) override;
     void MenuChanged(HWND) override;
+    void ControlChanged(HWND) override;
     void CursorChanged(HCURSOR) override;
     void Present(HWND, const RECT&) override;
     void RepaintRequested(HWND, BOOL erase) override;
@@ -173,6 +178,7 @@ private:
     std::vector<RepaintRecord> repaints_;
     std::vector<HWND> presented_;
     std::vector<HWND> menuChanges_;
+    std::vector<HWND> controlChanges_;
 };
 
 }  // namespace win32::headless

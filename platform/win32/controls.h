@@ -99,6 +99,39 @@ inline constexpr LPCSTR WC_STATICA = "STATIC";
 inline constexpr LPCSTR TRACKBAR_CLASSA = "msctls_trackbar32";
 inline constexpr LPCSTR UPDOWN_CLASSA = "msctls_updown32";
 
+// ---------------------------------------------------------------- toolbar and image lists
+// The platform's record is 20 bytes on 32-bit builds; programs pass sizeof of this one, which
+// CreateToolbarEx checks.
+struct TBBUTTON {
+    int iBitmap;
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    BYTE bReserved[6];
+    DWORD_PTR dwData;
+    INT_PTR iString;
+};
+inline constexpr BYTE TBSTATE_ENABLED = 0x04;
+inline constexpr BYTE TBSTYLE_BUTTON = 0x00;
+inline constexpr BYTE TBSTYLE_SEP = 0x01;
+inline constexpr DWORD TBSTYLE_TOOLTIPS = 0x0100;
+inline constexpr DWORD CCS_TOP = 0x0001;
+inline constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
+inline constexpr UINT TB_SETHOTIMAGELIST = WM_USER + 52;
+inline constexpr LPCSTR TOOLBARCLASSNAMEA = "ToolbarWindow32";
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+
+// A toolbar along the top of the parent's client area whose buttons show the bitmap's cells of
+// buttonWidth x buttonHeight; its height is the platform's.
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int bitmapCount, HINSTANCE bitmapInstance, UINT_PTR bitmapId,
+                     const TBBUTTON* buttons, int buttonCount, int buttonWidth, int buttonHeight, int bitmapWidth,
+                     int bitmapHeight, UINT buttonStructSize);
+// A bitmap resource cut into cells cx pixels wide; pixels of the mask colour are transparent
+// (CLR_NONE: none are). Only IMAGE_BITMAP is offered.
+HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR bitmap, int cx, int grow, COLORREF mask, UINT type, UINT flags);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_Destroy(HIMAGELIST list);
+
 // ---------------------------------------------------------------- common dialogs
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);

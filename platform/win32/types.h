@@ -23,6 +23,7 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
 using ATOM = WORD;
 using REGSAM = DWORD;
 using LPSTR = char*;

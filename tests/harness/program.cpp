@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "platform/core/user_internal.h"
 #include "resources/resource_script.h"
 #include "tests/harness/bmp_bytes.h"
 
@@ -66,6 +67,12 @@ void ProgramTest::SetUp() {
     instance_ = CreateModuleInstance(&kResourceScript);
 }
 
+void ProgramTest::Restart() {
+    core::ResetCoreState();
+    App = AppState{};
+    instance_ = CreateModuleInstance(&kResourceScript);
+}
+
 HWND ProgramTest::StartWindow() {
     App.Instance = instance_;
     if (!RegisterMainWindowClass(instance_)) return nullptr;
@@ -81,12 +88,22 @@ int ProgramTest::RunProgram() {
 
 HWND ProgramTest::MainWindow() const { return FindWindowA(kWindowClassName, nullptr); }
 
+void ProgramTest::ClickToolbarButton(int position) {
+    std::vector<core::user::ToolbarButtonView> buttons;
+    ASSERT_TRUE(core::user::ToolbarButtonsOf(App.Toolbar, &buttons));
+    ASSERT_LT(static_cast<std::size_t>(position), buttons.size());
+    const RECT r = buttons[static_cast<std::size_t>(position)].rect;
+    backend().ClickToolbar(App.Toolbar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
 void ProgramTest::OpenThroughDialog(HWND window, const std::string& path) {
     backend().AnswerFileDialog(path);
     SendMessageA(window, WM_COMMAND, ID_FILE_OPEN, 0);
 }
 
 std::string ProgramTest::PathInTemp(const std::string& name) const { return folder() + "/" + name; }
+
+void ProgramTest::PlaceBusyCursorFile() const { WriteFileBytes(PathInTemp("wait.ani"), ReadFileBytes(LUMATROVE_WAIT_ANI)); }
 
 TestImage ProgramTest::ImageShown() const {
     TestImage image{App.ImageWidth, App.ImageHeight, {}};

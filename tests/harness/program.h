@@ -31,6 +31,9 @@ class ProgramTest : public DesktopTest {
 protected:
     void SetUp() override;
 
+    // Back to a process that has not started: a fresh core, AppState and module; the back end
+    // keeps its script and records.
+    void Restart();
     // Registers the class and creates the main window as the entry does, without its loop.
     win32::HWND StartWindow();
     // Runs the whole program through its entry; the steps queued with Step run while it waits.
@@ -38,9 +41,13 @@ protected:
     void Step(std::function<void()> step) { backend().Then(std::move(step)); }
     win32::HWND MainWindow() const;
 
+    // A click on the main toolbar's button at a position (separators count), at its centre.
+    void ClickToolbarButton(int position);
     // Opens a file through the open dialog, as a user would.
     void OpenThroughDialog(win32::HWND window, const std::string& path);
     std::string PathInTemp(const std::string& name) const;
+    // Puts the busy cursor the build draws into the working directory, where the program looks.
+    void PlaceBusyCursorFile() const;
     // The image as WorkSurface holds it, top-down.
     TestImage ImageShown() const;
     std::vector<std::string> StatusTexts();
