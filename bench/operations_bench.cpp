@@ -172,7 +172,8 @@ constexpr float kEngrave[9] = {2, 1, 0, 1, 1, -1, 0, -1, -2};
 constexpr float kSepia[16] = {0.367f, 0.367f, 0.367f, 0, 0.3f, 0.3f, 0.3f, 0, 0.233f, 0.233f, 0.233f, 0, 0, 0, 0, 1};
 
 void Blur(benchmark::State& s) {
-    Command(s, ID_FILTER_BLUR, [] { cv::blur(Image(), Output(), cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_CONSTANT); });
+    Command(s, ID_FILTER_BLUR,
+            [] { cv::blur(Image(), Output(), cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_CONSTANT); });
 }
 void Sharpen(benchmark::State& s) { Command(s, ID_FILTER_SHARPEN, [] { Kernel3x3(kSharpen); }); }
 void EdgeEmphasis(benchmark::State& s) { Command(s, ID_FILTER_EDGE, [] { Kernel3x3(kEdge); }); }

@@ -61,14 +61,17 @@ void OffsetRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, 
         bytes = __builtin_convertvector(lanes, PixelBytes);
         std::memcpy(work + y, &bytes, sizeof bytes);
     }
-    for (; y <= last; ++y) work[y] = static_cast<std::uint32_t>(OffsetRule(static_cast<std::int32_t>(work[y] & kColourBits), r, g, b));
+    for (; y <= last; ++y)
+        work[y] = static_cast<std::uint32_t>(OffsetRule(static_cast<std::int32_t>(work[y] & kColourBits), r, g, b));
 }
 
 // The offsets are read when the loop runs: the dialog sets them after the command started.
 void OffsetColumn(const ColumnSpan& column, std::int32_t r, std::int32_t g, std::int32_t b) {
     MapColumn(
         column, [=](std::int32_t c) { return OffsetRule(c, r, g, b); },
-        [=](std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) { OffsetRows(work, first, last, r, g, b); });
+        [=](std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
+            OffsetRows(work, first, last, r, g, b);
+        });
 }
 
 INT SliderPosition(HWND dialog, int id) { return static_cast<INT>(SendDlgItemMessageA(dialog, id, TBM_GETPOS, 0, 0)); }
@@ -78,7 +81,9 @@ INT SliderPosition(HWND dialog, int id) { return static_cast<INT>(SendDlgItemMes
 void AdjustBrightness(HWND window) {
     RunOperation(
         kBrightnessRow, window,
-        [](const ColumnSpan& column) { OffsetColumn(column, App.BrightnessOffset, App.BrightnessOffset, App.BrightnessOffset); },
+        [](const ColumnSpan& column) {
+            OffsetColumn(column, App.BrightnessOffset, App.BrightnessOffset, App.BrightnessOffset);
+        },
         ShowBrightnessDialog);
 }
 

@@ -30,7 +30,8 @@ inline std::uint32_t* ColumnRows(win32::HDC dc, long long x, int margin, RowRang
     auto toInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
     win32::COLUMN_SPAN span;
     if (rows.first > rows.last || x < INT_MIN || x > INT_MAX ||
-        !win32::GetBitmapColumn(dc, static_cast<int>(x), toInt(rows.first - margin), toInt(rows.last + margin), &span)) {
+        !win32::GetBitmapColumn(dc, static_cast<int>(x), toInt(rows.first - margin), toInt(rows.last + margin),
+                                &span)) {
         rows.last = rows.first - 1;
         return nullptr;
     }
@@ -44,8 +45,10 @@ template <class PerPixel, class Run>
 void WalkColumn(const ColumnSpan& column, RowRange direct, const PerPixel& perPixel, const Run& run) {
     if (direct.first > direct.last) direct = {column.last + 1LL, column.last};
     for (long long y = column.first; y < direct.first; ++y) perPixel(column.x, static_cast<int>(y));
-    if (direct.first <= direct.last)
-        RunOnBestInstructionSet([&] { run(static_cast<std::ptrdiff_t>(direct.first), static_cast<std::ptrdiff_t>(direct.last)); });
+    if (direct.first <= direct.last) {
+        auto first = static_cast<std::ptrdiff_t>(direct.first), last = static_cast<std::ptrdiff_t>(direct.last);
+        RunOnBestInstructionSet([&] { run(first, last); });
+    }
     for (long long y = direct.last + 1; y <= column.last; ++y) perPixel(column.x, static_cast<int>(y));
 }
 

@@ -33,7 +33,8 @@ void FilterPixel(int x, int y) {
         }
     }
     SetPixel(App.WorkSurface, x, y,
-             static_cast<COLORREF>(PackColor(ClampChannel(r / K.divisor), ClampChannel(g / K.divisor), ClampChannel(b / K.divisor))));
+             static_cast<COLORREF>(
+                 PackColor(ClampChannel(r / K.divisor), ClampChannel(g / K.divisor), ClampChannel(b / K.divisor))));
 }
 
 // Inside the surfaces each byte of a pixel is one channel, red first, and the top byte is 0, which

@@ -179,7 +179,7 @@ protected:
 
     // Every Selection of the table on each depth: 24 bpp holds the same colours as 32 but has no
     // columns to hand out, 16 bpp rounds every write.
-    void ForEachCase(const std::function<void(const Rect&, int depth)>& body, std::vector<int> depths = {32, 24, 16}) {
+    void ForEachCase(const std::function<void(const Rect&)>& body, std::vector<int> depths = {32, 24, 16}) {
         for (int depth : depths) {
             for (const Rect& s : kSelections) {
                 SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(depth) + " bpp");
@@ -188,7 +188,7 @@ protected:
                 App.StartY = s.startY;
                 App.EndX = s.endX;
                 App.EndY = s.endY;
-                body(s, depth);
+                body(s);
             }
         }
     }
@@ -207,12 +207,12 @@ TEST_F(ColumnOperationsTest, PointOperationsMatchThePerPixelLoop) {
     };
     for (const Operation& op : ops) {
         SCOPED_TRACE(op.name);
-        ForEachCase([&](const Rect&, int) { ExpectSameAsPerPixelLoop(op, [&] { DispatchCommand(window_, op.command); }); });
+        ForEachCase([&](const Rect&) { ExpectSameAsPerPixelLoop(op, [&] { DispatchCommand(window_, op.command); }); });
     }
 }
 
 TEST_F(ColumnOperationsTest, TheMagicFilterMatchesThePerPixelLoopWithTheOffsetItDrew) {
-    ForEachCase([&](const Rect& s, int) {
+    ForEachCase([&](const Rect& s) {
         // The offset is the command's own draw, read back from a black pixel; a 16-bpp surface would
         // round it.
         std::int32_t offset = 0;
@@ -241,7 +241,7 @@ TEST_F(ColumnOperationsTest, BrightnessAndColourBalanceMatchThePerPixelLoop) {
                                 return static_cast<COLORREF>(OffsetRule(Read(work, x, y), 120, -40, -255));
                             },
                             "カラーバランス... %d%%", true, true, true, true, false};
-    ForEachCase([&](const Rect&, int) {
+    ForEachCase([&](const Rect&) {
         ExpectSameAsPerPixelLoop(brightness, [&] {
             backend().OnDialog(IDD_BRIGHTNESS, [&](HWND d) {
                 SendDlgItemMessageA(d, IDC_BRIGHTNESS_SLIDER, TBM_SETPOS, TRUE, 70);
@@ -281,7 +281,7 @@ TEST_F(ColumnOperationsTest, FiltersMatchThePerPixelLoop) {
     for (const auto& f : filters) {
         SCOPED_TRACE(f.name);
         const Operation op{f.name, f.command, f.rule, f.format, true, true, true, false, true};
-        ForEachCase([&](const Rect&, int) { ExpectSameAsPerPixelLoop(op, [&] { DispatchCommand(window_, op.command); }); });
+        ForEachCase([&](const Rect&) { ExpectSameAsPerPixelLoop(op, [&] { DispatchCommand(window_, op.command); }); });
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(ColumnOperationsTest, TheLayerBlendMatchesThePerPixelLoop) {
                            return static_cast<COLORREF>(BlendRule(Read(source, x, y), Read(work, x, y)));
                        },
                        nullptr, false, false, false, false, true};
-    ForEachCase([&](const Rect&, int) {
+    ForEachCase([&](const Rect&) {
         ExpectSameAsPerPixelLoop(op, [&] {
             backend().AnswerFileDialog(PathInTemp("layer.bmp"));
             DispatchCommand(window_, ID_IMAGE_LAYER);
