@@ -40,8 +40,8 @@ INT NextRandom() {
 }
 
 void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, Inline<InvertRule>, Inline<InvertColour>); }
-void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, Inline<GrayscaleRule>); }
-void Sepia(HWND window) { RunPointOperation(kQuickRow, window, Inline<SepiaRule>); }
+void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, Inline<GrayscaleRule>, Inline<GrayscaleColour>); }
+void Sepia(HWND window) { RunPointOperation(kQuickRow, window, Inline<SepiaRule>, Inline<SepiaColour>); }
 void ExtractRed(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractRedRule>); }
 void ExtractGreen(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractGreenRule>); }
 void ExtractBlue(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractBlueRule>); }
