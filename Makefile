@@ -6,7 +6,7 @@ BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-asan bench fuzz clean
+.PHONY: all deps build run test test-asan bench fuzz robustness clean
 
 all: build
 
@@ -28,6 +28,11 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMATROVE_SANITIZE=ON -DLUMATROVE_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target lumatrove_tests
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Saves and settings writes killed hundreds of times, and the peak memory of a huge declared image.
+KILLS ?= 300
+robustness: build
+	$(BUILD)/tests/lumatrove_robustness $(KILLS)
 
 bench: deps
 	@tools/install-deps.sh bench

@@ -18,10 +18,12 @@ using S = FrameStep;
 const FrameRow kBrightnessRow{{S::ImageCheck, S::OrderSelection, S::TimerStop, S::WaitText, S::Prepare, S::BusyCursor,
                                S::PixelLoop, S::CursorRestore, S::MarkModified, S::Repaint, S::TimerRestart},
                               "明るさの調整中... %d%%", Region::ChosenInBrightness};
-// Marks the image modified at its end, as every operation that changes pixels must.
 const FrameRow kColorBalanceRow{{S::ImageCheck, S::Prepare, S::BusyCursor, S::TimerStop, S::WaitText, S::PixelLoop,
-                                 S::TimerRestart, S::CursorRestore, S::Repaint, S::MarkModified},
+                                 S::TimerRestart, S::CursorRestore, S::Repaint},
                                 "カラーバランス... %d%%", Region::ChosenInBrightness};
+
+// Cancel runs the loop with offsets of 0, which changes no pixel; only OK marks the image modified.
+bool g_colorBalanceConfirmed = false;
 
 INT ShowBrightnessDialog(HWND) {
     DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0);
@@ -29,7 +31,8 @@ INT ShowBrightnessDialog(HWND) {
 }
 
 INT ShowColorBalanceDialog(HWND) {
-    DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_COLORBALANCE), nullptr, ColorBalanceDialogProc, 0);
+    g_colorBalanceConfirmed =
+        DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_COLORBALANCE), nullptr, ColorBalanceDialogProc, 0) == 0;
     return 1;
 }
 
@@ -88,10 +91,12 @@ void AdjustBrightness(HWND window) {
 }
 
 void AdjustColorBalance(HWND window) {
+    g_colorBalanceConfirmed = false;
     RunOperation(
         kColorBalanceRow, window,
         [](const ColumnSpan& column) { OffsetColumn(column, App.RedOffset, App.GreenOffset, App.BlueOffset); },
         ShowColorBalanceDialog);
+    if (g_colorBalanceConfirmed) SetModified(1);
 }
 
 INT_PTR BrightnessDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

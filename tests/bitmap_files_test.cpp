@@ -1,18 +1,27 @@
 // Opening, saving and copying BMP files, from the user's commands down to the bytes on disk.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "app/commands.h"
 #include "app/shell.h"
 #include "imaging/color_rules.h"
+#include "resources/resource_ids.h"
 #include "storage/bitmap_files.h"
 #include "storage/settings_store.h"
+#include "tests/harness/bmp_bytes.h"
+#include "tests/harness/lock_holder.h"
 #include "tests/harness/program.h"
 
 using namespace win32;
@@ -166,12 +175,15 @@ TEST_F(BitmapFilesTest, AFailedSaveShowsTheBoxAndLeavesTheOldFileByteForByte) {
     DispatchCommand(window, ID_IMAGE_INVERT);
     const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
     WriteFileBytes(PathInTemp("target.bmp"), old);
+    // Names with their extension: the save dialog gives any other name one.
+    ASSERT_EQ(symlink("/dev/full", PathInTemp("full.bmp").c_str()), 0);
+    ASSERT_EQ(mkdir(PathInTemp("folder.bmp").c_str(), 0700), 0);
     struct Case {
         const char* name;
         std::string path;
     } cases[] = {{"a folder that does not exist", PathInTemp("missing/out.bmp")},
-                 {"a full disk", "/dev/full"},
-                 {"a folder in the way", folder()}};
+                 {"a full disk", PathInTemp("full.bmp")},
+                 {"a folder in the way", PathInTemp("folder.bmp")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().ClearRecords();
@@ -215,6 +227,118 @@ TEST_F(BitmapFilesTest, ReplacingAFileKeepsItsPermissionsAndWritesThroughALink) 
     ASSERT_EQ(stat(PathInTemp("private.bmp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(ReadFileBytes(PathInTemp("private.bmp")).size(), 54u + 12u * 2u);
+}
+
+// The names in the folder that hold ".saving".
+std::set<std::string> SavingNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".saving") != std::string::npos) names.insert(name);
+    }
+    return names;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+TEST_F(BitmapFilesTest, ASaveRemovesTheLeftoversOfInterruptedSavesButNoLiveSavesFileNorAnyOther) {
+    HWND window = OpenSample();
+    const std::string target = PathInTemp("image.bmp");
+    for (const char* name : {"image.bmp.saving-3", "image.bmp.saving-4242-17", "image.bmp.saving-notes",
+                             "IMAGE.BMP.saving-2", "other.bmp.saving-1", "image.bmp.saving-"})
+        WriteFileBytes(PathInTemp(name), {'x'});
+    harness::LockHolder live(PathInTemp("image.bmp.saving-4242-18"), harness::LockHolder::Kind::Range);
+    ASSERT_TRUE(live.held());
+    DispatchCommand(window, ID_IMAGE_INVERT);
+    SaveAs(window, target);
+    EXPECT_TRUE(backend().MessageBoxes().size() == 1u) << "only the overwrite question";
+    EXPECT_EQ(SavingNames(folder()), (std::set<std::string>{"image.bmp.saving-4242-18", "image.bmp.saving-notes",
+                                                             "IMAGE.BMP.saving-2", "other.bmp.saving-1", "image.bmp.saving-"}));
+    live.Release();
+    SaveAs(window, target);
+    EXPECT_EQ(SavingNames(folder()),
+              (std::set<std::string>{"image.bmp.saving-notes", "IMAGE.BMP.saving-2", "other.bmp.saving-1", "image.bmp.saving-"}));
+}
+
+// A hundred leftovers of the names saves used to try made every later save write in place.
+TEST_F(BitmapFilesTest, TemporaryNamesNeverRunOut) {
+    OpenSample();
+    const std::string target = PathInTemp("image.bmp");
+    for (int n = 0; n < 150; ++n) WriteFileBytes(target + ".saving-" + std::to_string(n), {'x'});
+    const ino_t before = InodeOf(target);
+    ASSERT_EQ(SaveBitmapFile(App.WorkSurface, App.ImageBitmap, target.c_str()), 1);
+    EXPECT_NE(InodeOf(target), before) << "written in place, not replaced";
+    EXPECT_TRUE(SavingNames(folder()).empty());
+}
+
+// Without a temporary file (a read-only folder, a name at the length limit) the file is written
+// in place: it is cut to its new length, and a disk without room for the new length fails before
+// a byte of the old file is touched. Each save runs in a child: root gives up its rights there,
+// and the file-size limit stands in for a full disk.
+TEST_F(BitmapFilesTest, WhereNoTemporaryFileCanBeMadeTheFileIsWrittenInPlaceWithItsRoomReservedFirst) {
+    HWND window = OpenSample();
+    const std::string expectedPath = PathInTemp("expected.bmp");
+    ASSERT_EQ(SaveBitmapFile(App.WorkSurface, App.ImageBitmap, expectedPath.c_str()), 1);
+    const std::vector<std::uint8_t> expected = ReadFileBytes(expectedPath);
+    ASSERT_EQ(expected.size(), 78u);
+    const std::string locked = PathInTemp("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<std::uint8_t> old;
+        rlim_t fileSizeLimit;
+        bool saves;
+    };
+    // The dialog takes paths of 255 bytes at most; a link leads to the long name.
+    const std::string longName = PathInTemp(std::string(250, 'n') + ".bmp");
+    const std::string link = PathInTemp("link.bmp");
+    ASSERT_EQ(symlink(longName.c_str(), link.c_str()), 0);
+    const Case cases[] = {
+        {"read-only folder, a longer old file", locked + "/image.bmp", std::vector<std::uint8_t>(5000, 'o'), RLIM_INFINITY, true},
+        {"read-only folder, a full disk", locked + "/image.bmp", {'o', 'l', 'd'}, 40, false},
+        {"name at the length limit, a longer old file", link, std::vector<std::uint8_t>(5000, 'o'), RLIM_INFINITY, true},
+        {"name at the length limit, a full disk", link, {'o', 'l', 'd'}, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(locked.c_str(), 0755);
+        WriteFileBytes(c.path, c.old);
+        chmod(c.path.c_str(), 0666);
+        chmod(locked.c_str(), 0555);
+        const ino_t inode = InodeOf(c.path);
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+                if (c.fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+                backend().ClearRecords();
+                SaveAs(window, c.path, !c.saves);
+                const auto& boxes = backend().MessageBoxes();
+                bool failureShown = boxes.size() == 2 && boxes[1].text == "保存エラー\n正常に保存できませんでした。" &&
+                                    boxes[1].caption == "エラー" && boxes[1].type == MB_ICONERROR;
+                _exit(c.saves ? (boxes.size() == 1 && App.Modified == 0 ? 0 : 1) : (failureShown ? 0 : 2));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                _exit(4);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        EXPECT_EQ(ReadFileBytes(c.path), c.saves ? expected : c.old);
+        EXPECT_EQ(InodeOf(c.path), inode);
+        chmod(locked.c_str(), 0755);
+        EXPECT_TRUE(SavingNames(folder()).empty());
+        EXPECT_TRUE(SavingNames(locked).empty());
+    }
 }
 
 TEST_F(BitmapFilesTest, AnOverlongPathFailsCleanly) {
@@ -275,6 +399,50 @@ TEST_F(BitmapFilesTest, GreyscaleMarksTheImageSoClosingAsks) {
     EXPECT_EQ(backend().MessageBoxes().size(), 1u);
 }
 
+// Under address-space limits around the sizes of one and two pixel stores, opening the file by
+// either command shows the image or the load failure box; nothing is thrown through the program.
+TEST_F(BitmapFilesTest, ATinyFileDeclaringAHugeImageOpensOrShowsTheLoadFailureWhateverMemoryIsLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+    WriteFileBytes(PathInTemp("huge.bmp"), bmp_bytes::LargestImageInRle());
+    OpenSettingsRoot(kRecentRoot);
+    WriteSettingString("LastFile", "LastFile1", PathInTemp("huge.bmp").c_str());
+    HWND window = OpenSample();
+    rlimit previous{};
+    getrlimit(RLIMIT_AS, &previous);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const std::uint64_t inUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::uint64_t kMiB = 1 << 20, kStore = 512 * kMiB;
+    const std::uint64_t extras[] = {0, kStore / 2, kStore + 16 * kMiB, 2 * kStore + 32 * kMiB};
+    for (WORD command : {ID_FILE_OPEN, ID_RECENT_FILE1})
+        for (std::uint64_t extra : extras) {
+            SCOPED_TRACE(std::to_string(command) + " with " + std::to_string(extra / kMiB) + " MiB to spare");
+            pid_t pid = fork();
+            if (pid == 0) {
+                try {
+                    rlimit limit{inUse + extra, previous.rlim_max};
+                    setrlimit(RLIMIT_AS, &limit);
+                    backend().ClearRecords();
+                    if (command == ID_FILE_OPEN) backend().AnswerFileDialog(PathInTemp("huge.bmp"));
+                    backend().AnswerMessageBox(IDOK);
+                    DispatchCommand(window, command);
+                    const auto& boxes = backend().MessageBoxes();
+                    bool opened = App.ImageWidth == 8192 && boxes.empty();
+                    bool refused = boxes.size() == 1 && boxes[0].text == "BMPファイル読みとりに失敗しました";
+                    _exit(opened || refused ? 0 : 1);
+                } catch (...) {
+                    _exit(2);
+                }
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "wrong outcome");
+        }
+}
+
 class RecentEntryTest : public BitmapFilesTest {
 protected:
     // Stores a path as the newest recent file and starts the program, which reads it.
@@ -324,6 +492,29 @@ TEST_F(RecentEntryTest, APaletteFileLoadsInFullColourSoItCanBeEditedAndSaved) {
     SaveAs(window, PathInTemp("saved.bmp"));
     EXPECT_TRUE(backend().MessageBoxes().empty());
     EXPECT_EQ(App.Modified, 0);
+}
+
+// A 16-bit file of 5-6-5 fields, reopened from the list, is held and edited in those fields.
+TEST_F(RecentEntryTest, ASixteenBitFileKeepsItsOwnFieldsThroughEdits) {
+    // Green 33 of 63 (134 of 255) and 34 of 63 (138), with red and blue 0.
+    WriteFileBytes(PathInTemp("fields.bmp"),
+                   bmp_bytes::File(bmp_bytes::Cat({bmp_bytes::Info({.width = 2, .bitCount = 16, .compression = BI_BITFIELDS}),
+                                                   bmp_bytes::Dwords({0xF800, 0x07E0, 0x001F})}),
+                                   bmp_bytes::Words({33 << 5, 34 << 5})));
+    HWND window = StartWithRecent(PathInTemp("fields.bmp"));
+    DispatchCommand(window, ID_RECENT_FILE1);
+    ASSERT_EQ(HeldBitsPerPixel(), 16);
+    const std::vector<COLORREF> loaded = {RGB(0, 134, 0), RGB(0, 138, 0)};
+    ASSERT_EQ(ImageShown().pixels, loaded);
+
+    backend().OnDialog(IDD_COLORBALANCE, [&](HWND d) { backend().Click(d, IDCANCEL); });
+    DispatchCommand(window, ID_IMAGE_COLORBALANCE);
+    EXPECT_EQ(ImageShown().pixels, loaded) << "a cancelled colour balance changed pixels";
+    EXPECT_EQ(App.Modified, 0);
+
+    // Inverted, green 121 and 117 lie on the 6-bit levels 30 and 29; 5 bits would make them 123 and 115.
+    DispatchCommand(window, ID_IMAGE_INVERT);
+    EXPECT_EQ(ImageShown().pixels, (std::vector<COLORREF>{RGB(255, 121, 255), RGB(255, 117, 255)}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,16 @@ std::vector<Variant> Variants() {
                    Quads({kA, kB, kC, kD})}),
               rle4),
          4, {kA, kB, kC, kD}, {{kD, kC, kB, kA, kD}, {kB, kC, kA, kA, kD}}},
+        {"RLE8 rows padded to four pixels: runs clipped at the row's end, a run above the last row ends it",
+         File(Cat({Info({.width = 3, .height = 2, .bitCount = 8, .compression = BI_RLE8, .sizeImage = 14, .colorsUsed = 4}),
+                   Quads({kA, kB, kC, kD})}),
+              {0x04, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x01, 0x00, 0x00, 0x00, 0x02, 0x01}),
+         8, {kA, kB, kC, kD}, {{kC, kD, kB}, {kB, kB, kB}}},
+        {"RLE4 row padded to eight pixels: encoded and absolute runs clipped at the row's end",
+         File(Cat({Info({.width = 5, .height = 2, .bitCount = 4, .compression = BI_RLE4, .sizeImage = 14, .colorsUsed = 4}),
+                   Quads({kA, kB, kC, kD})}),
+              {0x08, 0x12, 0x00, 0x00, 0x00, 0x08, 0x32, 0x13, 0x21, 0x00, 0x00, 0x00, 0x00, 0x01}),
+         4, {kA, kB, kC, kD}, {{kD, kC, kB, kD, kC}, {kB, kC, kB, kC, kB}}},
     };
 }
 
@@ -180,6 +191,73 @@ TEST(BmpDecoder, LargerImagesKeepEveryPixelInPlace) {
             for (int x = 0; x < kWidth; ++x) expected[y][x] = colour(x, y);
         EXPECT_EQ(RowsOf(b), expected);
     }
+}
+
+// An RLE encoder as other programs write them: every row is padded with index 0 to a 4-byte
+// width, so its last run reaches past the row's end. An encoded run repeats one index (RLE8) or
+// one pair of indices (RLE4); whatever does not repeat goes into an absolute run.
+Bytes EncodeRle(const std::vector<std::vector<std::uint8_t>>& bottomUp, bool fourBit) {
+    Bytes out;
+    const std::size_t unit = fourBit ? 8 : 4;
+    const std::size_t period = fourBit ? 2 : 1;
+    for (std::vector<std::uint8_t> row : bottomUp) {
+        row.resize((row.size() + unit - 1) / unit * unit, 0);
+        for (std::size_t x = 0; x < row.size();) {
+            const std::size_t left = row.size() - x;
+            std::size_t run = std::min(period, left);
+            while (run < left && run < 255 && row[x + run] == row[x + run - period]) ++run;
+            if (run >= 3 || left < 3) {
+                out.push_back(static_cast<std::uint8_t>(run));
+                out.push_back(fourBit ? static_cast<std::uint8_t>(row[x] << 4 | (run > 1 ? row[x + 1] : 0)) : row[x]);
+                x += run;
+                continue;
+            }
+            const std::size_t literal = std::min<std::size_t>(left, 254);
+            out.push_back(0);
+            out.push_back(static_cast<std::uint8_t>(literal));
+            const std::size_t start = out.size();
+            for (std::size_t i = 0; i < literal; ++i) {
+                if (!fourBit)
+                    out.push_back(row[x + i]);
+                else if (i % 2 == 0)
+                    out.push_back(static_cast<std::uint8_t>(row[x + i] << 4));
+                else
+                    out.back() = static_cast<std::uint8_t>(out.back() | row[x + i]);
+            }
+            if ((out.size() - start) % 2) out.push_back(0);  // absolute runs end on a word
+            x += literal;
+        }
+        out.insert(out.end(), {0, 0});
+    }
+    out.insert(out.end(), {0, 1});
+    return out;
+}
+
+TEST(BmpDecoder, RleFilesFromEncodersThatPadTheirRowsDecodePixelForPixel) {
+    const Bytes palette = Quads({kA, kB, kC, kD, kWhite, kBlack, RGB(1, 2, 3), RGB(4, 5, 6), 0, 0, 0, 0, 0, 0, 0, RGB(9, 9, 9)});
+    const COLORREF colours[] = {kA, kB, kC, kD, kWhite, kBlack, RGB(1, 2, 3), RGB(4, 5, 6), 0, 0, 0, 0, 0, 0, 0, RGB(9, 9, 9)};
+    for (bool fourBit : {false, true})
+        for (int width : {1, 2, 3, 5, 7, 9, 13}) {
+            SCOPED_TRACE((fourBit ? "RLE4, width " : "RLE8, width ") + std::to_string(width));
+            const int height = 4;
+            std::vector<std::vector<std::uint8_t>> bottomUp(height, std::vector<std::uint8_t>(width));
+            for (int row = 0; row < height; ++row)
+                for (int x = 0; x < width; ++x)  // a run into the padding, alternations, noise
+                    bottomUp[row][x] =
+                        static_cast<std::uint8_t>(row == 0 ? (x < width / 2 ? 5 : 0) : row == 1 ? (x % 2 ? 3 : 15) : (x * 7 + row * 3) % 16);
+            const Bytes rle = EncodeRle(bottomUp, fourBit);
+            const Bytes file = File(Cat({Info({.width = width, .height = height, .bitCount = static_cast<std::uint16_t>(fourBit ? 4 : 8),
+                                               .compression = fourBit ? BI_RLE4 : BI_RLE8,
+                                               .sizeImage = static_cast<std::uint32_t>(rle.size()), .colorsUsed = 16}),
+                                         palette}),
+                                    rle);
+            Bitmap b;
+            ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &b));
+            Rows expected(height, std::vector<COLORREF>(width));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) expected[y][x] = colours[bottomUp[height - 1 - y][x]];
+            EXPECT_EQ(RowsOf(b), expected);
+        }
 }
 
 // Every byte of these files is needed, so a file cut anywhere is refused. Each cut copy sits in a
@@ -424,24 +502,6 @@ constexpr std::uint8_t kRleTopDown[] = {
     0x02, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x01,
 };
 static_assert(sizeof(kRleTopDown) == 70);
-// An encoded run longer than the row.
-constexpr std::uint8_t kRleRunPastRow[] = {
-    0x42, 0x4D, 0x42, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x00,
-    0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x01, 0x00, 0x00, 0x00,
-    0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x1E, 0x14, 0x0A, 0x00, 0x32, 0x64, 0xC8, 0x00,
-    0x03, 0x01, 0x00, 0x01,
-};
-static_assert(sizeof(kRleRunPastRow) == 66);
-// An absolute run longer than the row.
-constexpr std::uint8_t kRleAbsolutePastRow[] = {
-    0x42, 0x4D, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x00,
-    0x28, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x01, 0x00, 0x00, 0x00,
-    0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x1E, 0x14, 0x0A, 0x00, 0x32, 0x64, 0xC8, 0x00,
-    0x00, 0x03, 0x01, 0x01, 0x01, 0x00, 0x00, 0x01,
-};
-static_assert(sizeof(kRleAbsolutePastRow) == 70);
 // A delta past the right edge.
 constexpr std::uint8_t kRleDeltaPastRight[] = {
     0x42, 0x4D, 0x44, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x00,
@@ -529,8 +589,6 @@ const Malformed kMalformed[] = {
     {"mask with a hole", kMaskNotContiguous},
     {"mask beyond 16 bits", kMaskBeyond16Bits},
     {"RLE top row first", kRleTopDown},
-    {"RLE run past the row", kRleRunPastRow},
-    {"RLE absolute run past the row", kRleAbsolutePastRow},
     {"RLE delta past the right edge", kRleDeltaPastRight},
     {"RLE delta past the top", kRleDeltaPastTop},
     {"RLE end of line past the top", kRleLinesPastTop},
@@ -596,6 +654,49 @@ TEST_F(LoadImageTest, PathLoadsInTheDisplayFormatOrAsADibSectionInTheFilesOwn) {
     ExpectBitmap(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), 32, rows);
     ExpectBitmap(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE),
                  8, rows);
+}
+
+// A 16-bit DIB section keeps every level of its file's own fields through writes: 5-6-5 keeps
+// green's sixth bit, where 5-5-5 would round it away.
+TEST_F(LoadImageTest, ASixteenBitDibSectionHoldsTheFieldsOfItsFilesMasks) {
+    struct Case {
+        const char* name;
+        std::uint32_t masks[3];
+        COLORREF written, held;
+    };
+    const Case cases[] = {
+        {"5-6-5", {0xF800, 0x07E0, 0x001F}, RGB(0, 130, 0), RGB(0, 130, 0)},
+        {"5-6-5", {0xF800, 0x07E0, 0x001F}, RGB(9, 3, 9), RGB(8, 0, 8)},
+        {"4-4-4", {0x0F00, 0x00F0, 0x000F}, RGB(0x1F, 0x20, 0xFF), RGB(0x11, 0x22, 0xFF)},
+        {"5-5-5", {0x7C00, 0x03E0, 0x001F}, RGB(0, 130, 0), RGB(0, 132, 0)},
+        {"9-5-2", {0xFF80, 0x007C, 0x0003}, RGB(1, 0x7F, 0xFF), RGB(1, 0x7B, 0xFF)},
+        {"no blue", {0xF800, 0x07E0, 0}, RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("sixteen.bmp");
+        bmp_bytes::WriteFile(path, File(Cat({Info({.width = 1, .bitCount = 16, .compression = BI_BITFIELDS}),
+                                              Dwords({c.masks[0], c.masks[1], c.masks[2]})}),
+                                         {0, 0, 0, 0}));
+        HANDLE bitmap = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+        ASSERT_NE(bitmap, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        EXPECT_EQ(SetPixel(dc, 0, 0, c.written), c.held);
+        EXPECT_EQ(GetPixel(dc, 0, 0), c.held);
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::uint32_t mask = c.masks[channel];
+            const std::uint32_t max = mask ? mask >> std::countr_zero(mask) : 0;
+            for (std::uint32_t v = 0; v <= max && max; ++v) {
+                const COLORREF level = ((v * 255 + max / 2) / max) << (8 * channel);
+                SetPixel(dc, 0, 0, level);
+                ASSERT_EQ(GetPixel(dc, 0, 0), level) << "channel " << channel << ", level " << v;
+            }
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
 }
 
 TEST_F(LoadImageTest, PathsThatHoldNoBitmapGiveNull) {

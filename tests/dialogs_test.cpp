@@ -250,31 +250,37 @@ TEST_F(DialogsProgramTest, BrightnessOkAddsTheSliderAndCloseChangesNoPixelButMar
     }
 }
 
-TEST_F(DialogsProgramTest, ColourBalanceAddsEachSlidersOffsetToItsChannel) {
+TEST_F(DialogsProgramTest, ColourBalanceOkAddsEachSlidersOffsetAndCancelChangesNothing) {
     struct Case {
         const char* name;
+        std::function<void(HeadlessBackend&, HWND)> act;
         bool ok;
         COLORREF pixel;
     };
     const Case cases[] = {
-        {"OK", true, static_cast<COLORREF>(PackColor(0xE4, 0x80, 0x1C))},
-        {"Cancel", false, static_cast<COLORREF>(PackColor(0x80, 0x80, 0x80))},
+        {"OK", [](HeadlessBackend& b, HWND d) { b.Click(d, IDOK); }, true,
+         static_cast<COLORREF>(PackColor(0xE4, 0x80, 0x1C))},
+        {kCancels[0].name, kCancels[0].act, false, static_cast<COLORREF>(PackColor(0x80, 0x80, 0x80))},
+        {kCancels[1].name, kCancels[1].act, false, static_cast<COLORREF>(PackColor(0x80, 0x80, 0x80))},
+        {kCancels[2].name, kCancels[2].act, false, static_cast<COLORREF>(PackColor(0x80, 0x80, 0x80))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
         HWND window = StartWithImage(SolidImage(3, 2, PackColor(0x80, 0x80, 0x80)));
+        ASSERT_EQ(App.Modified, 0);
         RunWithDialog(window, ID_IMAGE_COLORBALANCE, IDD_COLORBALANCE, [&](HWND d) {
             for (int id : {IDC_RED_SLIDER, IDC_GREEN_SLIDER, IDC_BLUE_SLIDER})
                 EXPECT_EQ(SendDlgItemMessageA(d, id, TBM_GETRANGEMIN, 0, 0), -255) << id;
             SendDlgItemMessageA(d, IDC_RED_SLIDER, TBM_SETPOS, TRUE, 100);
             SendDlgItemMessageA(d, IDC_BLUE_SLIDER, TBM_SETPOS, TRUE, -100);
-            backend().Click(d, c.ok ? IDOK : IDCANCEL);
+            c.act(backend(), d);
         });
         EXPECT_EQ(ImageShown().pixels, std::vector<COLORREF>(6, c.pixel));
         EXPECT_EQ(App.RedOffset, c.ok ? 100 : 0);
         EXPECT_EQ(App.GreenOffset, 0);
         EXPECT_EQ(App.BlueOffset, c.ok ? -100 : 0);
+        EXPECT_EQ(App.Modified, c.ok ? 1 : 0);
     }
 }
 

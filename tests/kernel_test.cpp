@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/core/kernel_internal.h"
 #include "platform/core/module.h"
@@ -93,6 +98,8 @@ TEST_F(KernelFiles, CreationDispositions) {
         {"CREATE_ALWAYS makes a missing file", false, CREATE_ALWAYS, true, ""},
         {"OPEN_EXISTING keeps the content", true, OPEN_EXISTING, true, "old"},
         {"OPEN_EXISTING makes nothing", false, OPEN_EXISTING, false, nullptr},
+        {"OPEN_ALWAYS keeps the content", true, OPEN_ALWAYS, true, "old"},
+        {"OPEN_ALWAYS makes a missing file", false, OPEN_ALWAYS, true, ""},
         {"an unknown disposition fails", false, 99, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -149,6 +156,94 @@ TEST_F(KernelFiles, WriteToAFullDiskFails) {
     EXPECT_FALSE(WriteFile(full, "BM", 2, &written, nullptr));
     EXPECT_EQ(written, 0u);
     CloseHandle(full);
+}
+
+TEST_F(KernelFiles, TheEndOfAFileMovesToThePositionAndGrowingReservesTheDisk) {
+    Put("f", "0123456789");
+    HANDLE file = Open("f", GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{}, at{};
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, 10);
+    ASSERT_TRUE(SetFilePointerEx(file, LARGE_INTEGER{100000}, &at, FILE_BEGIN));
+    EXPECT_EQ(at.QuadPart, 100000);
+    ASSERT_TRUE(SetEndOfFile(file));
+    struct stat st;
+    ASSERT_EQ(stat(Path("f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 100000);
+    EXPECT_GE(st.st_blocks * 512, 100000) << "the growth is not reserved on disk";
+    EXPECT_EQ(Content("f").substr(0, 10), "0123456789");
+    ASSERT_TRUE(SetFilePointerEx(file, LARGE_INTEGER{-99996}, &at, FILE_CURRENT));
+    EXPECT_EQ(at.QuadPart, 4);
+    ASSERT_TRUE(SetEndOfFile(file));
+    EXPECT_EQ(Content("f"), "0123");
+    ASSERT_TRUE(SetFilePointerEx(file, LARGE_INTEGER{0}, &at, FILE_END));
+    EXPECT_EQ(at.QuadPart, 4);
+    EXPECT_FALSE(SetFilePointerEx(file, LARGE_INTEGER{-5}, &at, FILE_BEGIN));
+    EXPECT_FALSE(SetFilePointerEx(file, LARGE_INTEGER{0}, &at, 7));
+    EXPECT_TRUE(CloseHandle(file));
+
+    HANDLE reader = Open("f", GENERIC_READ, OPEN_EXISTING);
+    EXPECT_FALSE(SetEndOfFile(reader));
+    EXPECT_TRUE(CloseHandle(reader));
+    EXPECT_FALSE(SetEndOfFile(nullptr));
+    EXPECT_FALSE(GetFileSizeEx(nullptr, &size));
+}
+
+// A growth the disk cannot hold (here past the file-size limit) fails at once and leaves the file
+// as it was, in a child so that the limit stays there.
+TEST_F(KernelFiles, AGrowthWithoutRoomFailsAndLeavesTheFileAsItWas) {
+    Put("f", "0123456789");
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        HANDLE file = Open("f", GENERIC_WRITE, OPEN_EXISTING);
+        bool ok = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, LARGE_INTEGER{1 << 20}, nullptr, FILE_BEGIN) &&
+                  !SetEndOfFile(file) && CloseHandle(file);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Content("f"), "0123456789");
+}
+
+TEST_F(KernelFiles, AnExclusiveLockKeepsOtherHandlesOutUntilItsHandleCloses) {
+    Put("f", "content");
+    HANDLE first = Open("f", GENERIC_WRITE, OPEN_EXISTING);
+    HANDLE second = Open("f", GENERIC_WRITE, OPEN_EXISTING);
+    HANDLE reader = Open("f", GENERIC_READ, OPEN_EXISTING);
+    OVERLAPPED whole{};
+    constexpr DWORD kTry = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    ASSERT_TRUE(LockFileEx(first, kTry, 0, 0xFFFFFFFF, 0xFFFFFFFF, &whole));
+    EXPECT_TRUE(LockFileEx(first, kTry, 0, 0xFFFFFFFF, 0xFFFFFFFF, &whole)) << "a handle may lock again what it holds";
+    EXPECT_FALSE(LockFileEx(second, kTry, 0, 0xFFFFFFFF, 0xFFFFFFFF, &whole));
+    EXPECT_FALSE(LockFileEx(reader, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) << "nor share it";
+    EXPECT_FALSE(LockFileEx(reader, kTry, 0, 1, 0, &whole)) << "an exclusive lock needs write access";
+    EXPECT_FALSE(LockFileEx(second, kTry, 0, 0, 0, &whole)) << "no bytes";
+    EXPECT_FALSE(LockFileEx(second, kTry, 0, 1, 0, nullptr));
+    EXPECT_TRUE(CloseHandle(first));
+    EXPECT_TRUE(LockFileEx(second, kTry, 0, 0xFFFFFFFF, 0xFFFFFFFF, &whole));
+    EXPECT_TRUE(CloseHandle(second));
+    EXPECT_TRUE(CloseHandle(reader));
+}
+
+TEST_F(KernelFiles, InformationByHandleCountsTheNamesOfTheFile) {
+    Put("f", std::string(5000, 'x'));
+    HANDLE file = Open("f", GENERIC_WRITE, OPEN_EXISTING);
+    BY_HANDLE_FILE_INFORMATION info{};
+    ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+    EXPECT_EQ(info.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(info.nFileSizeLow, 5000u);
+    EXPECT_EQ(info.nNumberOfLinks, 1u);
+    ASSERT_TRUE(DeleteFileA(Path("f").c_str()));
+    ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+    EXPECT_EQ(info.nNumberOfLinks, 0u);
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(GetFileInformationByHandle(file, &info));
+    EXPECT_NE(GetCurrentProcessId(), 0u);
 }
 
 TEST_F(KernelFiles, HandlesWorkOnlyForWhatTheyWereOpenedFor) {
@@ -275,6 +370,26 @@ TEST_F(KernelFind, PatternsMatchLikeThePlatform) {
         EXPECT_EQ(data.dwFileAttributes, c.attributes) << c.pattern;
         EXPECT_TRUE(FindClose(search)) << c.pattern;
     }
+}
+
+TEST_F(KernelFind, FindNextGivesEveryFurtherMatchInOrderThenFails) {
+    for (const char* name : {"b.bmp", "A.bmp", "c.txt", "a2.bmp", "gone.bmp"}) Put(name, "");
+    WIN32_FIND_DATAA data{};
+    HANDLE search = FindFirstFileA(Path("*.bmp").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names = {data.cFileName};
+    fs::remove(Path("gone.bmp"));  // a match that goes meanwhile is passed over
+    while (FindNextFileA(search, &data)) names.push_back(data.cFileName);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.bmp", "a2.bmp", "b.bmp"}));
+    EXPECT_FALSE(FindNextFileA(search, &data));
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_FALSE(FindNextFileA(search, &data));
+
+    search = FindFirstFileA(Path("c.txt").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(FindNextFileA(search, &data)) << "a name without wildcards has one match";
+    EXPECT_FALSE(FindNextFileA(search, nullptr));
+    EXPECT_TRUE(FindClose(search));
 }
 
 TEST_F(KernelFind, ReportsTheSizeAndTakesRelativePatterns) {

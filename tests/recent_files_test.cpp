@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"
+#include "tests/harness/lock_holder.h"
 #include "tests/harness/program.h"
 
 using namespace win32;
@@ -98,6 +99,24 @@ TEST_F(RecentFilesTest, AFileOpenedDuringTheRunAppearsOnlyAtTheNextStart) {
     EXPECT_EQ(GetMenuItemCount(RecentPopup(window)), 0);
     EXPECT_STREQ(App.RecentPaths[0], "");
     EXPECT_EQ(Stored(1), PathInTemp("a.bmp"));
+}
+
+TEST_F(RecentFilesTest, AnotherInstanceStuckWithTheStoresLockDelaysAnOpenButDoesNotStopIt) {
+    HWND window = StartWindow();
+    WriteBmp24(PathInTemp("a.bmp"), SolidImage(2, 2, 0x123456));
+    Store(1, "/old.bmp");
+    {
+        LockHolder stuck(folder() + "/.config/lumatrove/registry.reg.lock");
+        ASSERT_TRUE(stuck.held());
+        OpenThroughDialog(window, PathInTemp("a.bmp"));
+        EXPECT_EQ(App.ImageLoaded, 1);
+        EXPECT_EQ(ImageShown().pixels, SolidImage(2, 2, 0x123456).pixels);
+        EXPECT_TRUE(backend().MessageBoxes().empty()) << "a failed registry write is silent";
+        EXPECT_EQ(Stored(1), "/old.bmp");
+    }
+    OpenThroughDialog(window, PathInTemp("a.bmp"));
+    EXPECT_EQ(Stored(1), PathInTemp("a.bmp"));
+    EXPECT_EQ(Stored(2), "/old.bmp");
 }
 
 }  // namespace

@@ -23,11 +23,13 @@
 #include "platform/core/registry_format.h"
 #include "platform/core/registry_internal.h"
 #include "platform/win32.h"
+#include "tests/harness/lock_holder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace reg = win32::core::registry;
+using harness::LockHolder;
 using namespace win32;
 using namespace std::string_literals;
 
@@ -515,9 +517,6 @@ TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
     const std::string texts[] = {
         "[K]\n" + tail,
         head,
-        head + tail + "\n",
-        head + "# end",
-        "# Lumatrove registry, format 1\r\n[K]\r\n# end\r\n",
         "# Lumatrove registry, format 1\n\"v\"=sz:\"x\"\n" + tail,
         head + "\"v\"=sz:\"x\n" + tail,
         head + "\"v\"=sz:\"\\q\"\n" + tail,
@@ -529,7 +528,6 @@ TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
         head + "\"v\"=hex(3):abc\n" + tail,
         head + "\"v\"=hex(03):ab\n" + tail,
         head + "\"v\"=hex(4294967296):ab\n" + tail,
-        head + "\"v\"=hex(3):ab \n" + tail,
         head + "\"v\"=text:\"ab\"\n" + tail,
         head + "v=sz:\"ab\"\n" + tail,
         head + "\"v\"=sz:\"a\"\n\"V\"=sz:\"b\"\n" + tail,
@@ -540,10 +538,152 @@ TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
         head + "[%G1]\n" + tail,
         head + "[" + std::string(reg::kMaxKeyLevelBytes + 1, 'x') + "]\n" + tail,
         head + "[" + deep + "]\n" + tail,
-        head + "# a comment\n" + tail,
         manyKeys + tail,
+        head + tail + "[L]\n",
+        head + tail + "\"v\"=sz:\"x\"\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF" + head + tail,
+        "# a comment\n" + head + tail,
+        head + "\"v\"=sz:\"x\" # a comment\n" + tail,
     };
     for (const std::string& text : texts) EXPECT_FALSE(reg::Parse(text).has_value()) << text.substr(0, 200);
+}
+
+TEST(RegistryFormat, EditsByHandThatChangeNoValueReadAsTheSameValues) {
+    const std::string canonical =
+        "# Lumatrove registry, format 1\n"
+        "\n"
+        "[Software\\Lumatrove\\setting\\LastFile]\n"
+        "\"LastFile1\"=sz:\"/home/me/a b.bmp \"\n"
+        "\n"
+        "[Software\\Ondrel7Software\\Lumatrove\\Settings]\n"
+        "\"blob\"=hex(3):00ff\n"
+        "\"TimerSpeed\"=dword:00000064\n"
+        "# end\n";
+    auto crlf = [](const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? "\r\n" : std::string(1, c);
+        return out;
+    };
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::optional<reg::Hive> expected = reg::Parse(canonical);
+    ASSERT_TRUE(expected.has_value());
+    const struct {
+        const char* what;
+        std::string text;
+    } edits[] = {
+        {"Windows line ends", crlf(canonical)},
+        {"a byte-order mark", "\xEF\xBB\xBF" + canonical},
+        {"no newline at the end", canonical.substr(0, canonical.size() - 1)},
+        {"Windows line ends and none at the end", crlf(canonical).substr(0, crlf(canonical).size() - 2)},
+        {"blank lines everywhere", replace(replace(canonical, "\n[", "\n\n \t\n["), "# end\n", "\n# end\n\n\n")},
+        {"comment lines", replace(replace(canonical, "\"blob", "# the timer\n#\n\"blob"), "# end\n", "# end\n# kept\n")},
+        {"white space at line ends", replace(replace(replace(canonical, "format 1\n", "format 1  \n"), "00ff\n", "00ff\t\n"),
+                                             "# end\n", "# end \n")},
+        {"everything at once", "\xEF\xBB\xBF" + crlf(replace(canonical, "Settings]\n", "Settings] \n# speed\n\n"))},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::optional<reg::Hive> read = reg::Parse(edit.text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_TRUE(*read == *expected);
+    }
+}
+
+TEST_F(Registry, AHandEditedFileKeepsItsValuesAndIsRewrittenInPlaceByAWrite) {
+    fs::create_directories(Folder());
+    Spit(File(), "\xEF\xBB\xBF# Lumatrove registry, format 1\r\n\r\n# my settings\r\n[Software\\Keep]  \r\n"
+                 "\"v\"=sz:\"old\"\r\n# end");
+    HKEY key = Key("Software\\Keep");
+    EXPECT_EQ(Get(key, "v"), (Stored{REG_SZ, "old"}));
+    ASSERT_EQ(Set(key, "w", REG_SZ, "new"), ERROR_SUCCESS);
+    Restart();
+    EXPECT_EQ(Get(Key("Software\\Keep"), "v"), (Stored{REG_SZ, "old"}));
+    EXPECT_EQ(Get(Key("Software\\Keep"), "w"), (Stored{REG_SZ, "new"}));
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"registry.reg", "registry.reg.lock"})) << "moved aside as damaged";
+}
+
+// A stopped or hung instance that holds the lock costs a write about two seconds and then the
+// write fails, as a registry write fails; reads and keys that exist need no lock.
+TEST_F(Registry, AWriterStuckWithTheLockMakesWritesFailAfterAWaitWhileReadsGoOn) {
+    HKEY key = Key("Software\\Keep");
+    ASSERT_EQ(Set(key, "v", REG_SZ, "old"), ERROR_SUCCESS);
+    const std::string before = Slurp(File());
+    {
+        LockHolder stuck(Folder() / "registry.reg.lock");
+        ASSERT_TRUE(stuck.held());
+        // In a child with a watchdog: a write that waited for ever would fail the test, not hang it.
+        EXPECT_TRUE(InChild([] {
+            alarm(20);
+            Restart();
+            HKEY existing = nullptr, missing = nullptr;
+            return CreateKey("Software\\Keep", &existing) == ERROR_SUCCESS &&
+                   Set(existing, "v", REG_SZ, "new") == ERROR_LOCK_VIOLATION &&
+                   Set(existing, "w", REG_SZ, "new") == ERROR_LOCK_VIOLATION &&
+                   Get(existing, "v") == Stored{REG_SZ, "old"} &&
+                   CreateKey("Software\\Missing", &missing) == ERROR_LOCK_VIOLATION;
+        }));
+        EXPECT_EQ(Slurp(File()), before);
+    }
+    EXPECT_EQ(Set(key, "v", REG_SZ, "new"), ERROR_SUCCESS) << "the lock let go, writes succeed again";
+    EXPECT_EQ(Get(key, "v"), (Stored{REG_SZ, "new"}));
+}
+
+TEST_F(Registry, LeftoversOfInterruptedWritesGoUnlessAWriterStillHoldsThem) {
+    HKEY key = Key("Software\\Keep");
+    ASSERT_EQ(Set(key, "v", REG_SZ, "old"), ERROR_SUCCESS);
+    for (const char* name : {"registry.reg.new-a1b2c3", "registry.reg.new-d4e5f6"}) Spit(Folder() / name, Slurp(File()));
+    Spit(Folder() / "registry.reg.newer", "not a leftover");
+    LockHolder writer(Folder() / "registry.reg.new-live01");
+    ASSERT_TRUE(writer.held());
+    ASSERT_EQ(Set(key, "v", REG_SZ, "new"), ERROR_SUCCESS);
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"registry.reg", "registry.reg.lock", "registry.reg.new-live01",
+                                                       "registry.reg.newer"}));
+    writer.Release();
+    ASSERT_EQ(Set(key, "v", REG_SZ, "newer"), ERROR_SUCCESS);
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"registry.reg", "registry.reg.lock", "registry.reg.newer"}));
+}
+
+TEST_F(Registry, AFileThatIsALinkStaysALinkAndItsTargetIsWritten) {
+    const fs::path dotfiles = root_ / "dotfiles";
+    struct Case {
+        const char* what;
+        fs::path target;  // as the link names it
+        std::string content;
+    };
+    const Case cases[] = {
+        {"relative link", fs::path("..") / "dotfiles" / "relative.reg", kValidText},
+        {"absolute link", dotfiles / "absolute.reg", kValidText},
+        {"link to a damaged file", dotfiles / "damaged.reg", "junk"},
+        {"link to a file not made yet", dotfiles / "later.reg", ""},
+    };
+    fs::create_directories(dotfiles);
+    fs::create_directories(Folder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path real = c.target.is_absolute() ? c.target : Folder() / c.target;
+        if (!c.content.empty()) Spit(real, c.content);
+        fs::remove(File());
+        fs::create_symlink(c.target, File());
+        Restart();
+        ASSERT_EQ(Set(Key("Software\\Linked"), "v", REG_SZ, c.what), ERROR_SUCCESS);
+        EXPECT_TRUE(fs::is_symlink(File()));
+        EXPECT_EQ(fs::read_symlink(File()), c.target);
+        Restart();
+        EXPECT_EQ(Get(Key("Software\\Linked"), "v"), (Stored{REG_SZ, c.what}));
+        EXPECT_NE(Slurp(real).find(c.what), std::string::npos);
+        if (c.content == kValidText) {
+            EXPECT_TRUE(Exists("Software\\Lumatrove\\setting\\LastFile"));
+        }
+        EXPECT_EQ(FolderEntries(), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+    }
+    std::set<std::string> besideTargets;
+    for (const auto& entry : fs::directory_iterator(dotfiles)) besideTargets.insert(entry.path().filename().string());
+    ASSERT_EQ(besideTargets.size(), 5u) << "the four targets and the damaged file kept aside beside its target";
+    EXPECT_EQ(besideTargets.count("absolute.reg") + besideTargets.count("relative.reg") + besideTargets.count("damaged.reg") +
+                  besideTargets.count("later.reg"),
+              4u);
 }
 
 }  // namespace

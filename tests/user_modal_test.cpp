@@ -219,22 +219,26 @@ TEST_F(FileDialogTest, TheRequestCarriesTheRecordAndTheOwnerIsDisabled) {
     EXPECT_EQ(ofn.nFileExtension, path.size() - 3);
 }
 
-TEST_F(FileDialogTest, TheDefaultExtensionIsAddedOnlyToANewNameWithoutOne) {
+TEST_F(FileDialogTest, TheDefaultExtensionIsAddedToANameWithoutOneUnlessOpenFindsItAsTyped) {
     struct Case {
+        bool save;
         std::string answer, expected;
     };
     std::string dotted = folder() + "/v1.0";
     std::filesystem::create_directory(dotted);
+    const std::string plain = Existing("plain");
     const Case cases[] = {
-        {folder() + "/new", folder() + "/new.bmp"},
-        {folder() + "/new.png", folder() + "/new.png"},
-        {dotted + "/new", dotted + "/new.bmp"},
-        {Existing("plain"), folder() + "/plain"},
+        {true, folder() + "/new", folder() + "/new.bmp"},
+        {true, folder() + "/new.png", folder() + "/new.png"},
+        {true, dotted + "/new", dotted + "/new.bmp"},
+        {true, plain, plain + ".bmp"},
+        {false, plain, plain},
+        {false, Existing("other.bmp"), folder() + "/other.bmp"},
     };
     ofn.Flags = OFN_EXPLORER;
     for (const Case& c : cases) {
         backend().AnswerFileDialog(c.answer);
-        ASSERT_TRUE(GetSaveFileNameA(&ofn)) << c.answer;
+        ASSERT_TRUE(c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) << c.answer;
         EXPECT_EQ(std::string(buffer), c.expected);
         EXPECT_EQ(ofn.nFilterIndex, 1u) << "no choice keeps the index";
     }

@@ -1,6 +1,7 @@
 // The pixel store behind every bitmap, window framebuffer and clipboard image.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Bitmap {
     int height = 0;
     int bitsPerPixel = 32;  // the format it holds: 1, 4, 8, 16, 24 or 32
     bool dibSection = false;
+    // Red, green and blue of a 16-bit pixel: 5-5-5 unless a file gave its own.
+    std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
     std::vector<COLORREF> palette;  // for 1, 4 and 8 bits per pixel
     // Column-major: pixel (x, y) is pixels[x * height + y]. The operations visit columns, so this
     // keeps them sequential in memory. Every value is already a colour of the bitmap's format.

@@ -196,25 +196,31 @@ void StorePacked(const std::uint8_t* top, std::ptrdiff_t rowStep, unsigned bitCo
     }
 }
 
-// Expands RLE4 or RLE8 into one palette index per byte, rows in file order. Pixels that no run
-// reaches (skipped by a delta, an early end of line or end of bitmap) keep index 0, as they do
-// in the zero-filled pixel buffer the platform decodes into.
-bool ExpandRle(const std::uint8_t* p, const std::uint8_t* end, bool fourBit, int width, int height,
-               std::vector<std::uint8_t>& indices) {
-    indices.assign(static_cast<std::size_t>(width) * height, 0);
+// Draws RLE4 or RLE8 straight into the pixel store, rows in file order from the bottom. Pixels
+// that no run reaches (skipped by a delta, an early end of line or end of bitmap) keep index 0, as
+// they do in the zero-filled pixel buffer the platform decodes into. Runs are clipped at the end
+// of their row, since common encoders pad every row's runs to a 4-byte width; a run that starts
+// above the last row ends the decode.
+bool DrawRle(const std::uint8_t* p, const std::uint8_t* end, bool fourBit, const Lut& lut, Bitmap& b) {
+    const int width = b.width;
+    const int height = b.height;
+    b.pixels.assign(static_cast<std::size_t>(width) * height, lut[0]);
     int x = 0;
     int row = 0;
     auto nibble = [](std::uint8_t byte, int i) -> std::uint8_t { return i & 1 ? byte & 0xF : byte >> 4; };
+    auto put = [&](int i, std::uint32_t colour) {
+        b.pixels[static_cast<std::size_t>(x + i) * height + (height - 1 - row)] = colour;
+    };
     for (;;) {
         if (end - p < 2) return false;
         const int count = p[0];
         const int code = p[1];
         p += 2;
         if (count > 0) {
-            if (row >= height || count > width - x) return false;
-            std::uint8_t* out = indices.data() + static_cast<std::size_t>(row) * width + x;
-            for (int i = 0; i < count; ++i) out[i] = fourBit ? nibble(static_cast<std::uint8_t>(code), i) : code;
-            x += count;
+            if (row >= height) return true;
+            const int drawn = std::min(count, width - x);
+            for (int i = 0; i < drawn; ++i) put(i, lut[fourBit ? nibble(static_cast<std::uint8_t>(code), i) : code]);
+            x += drawn;
             continue;
         }
         switch (code) {
@@ -234,10 +240,11 @@ bool ExpandRle(const std::uint8_t* p, const std::uint8_t* end, bool fourBit, int
         default: {  // absolute run, padded to a 16-bit boundary
             const std::ptrdiff_t bytes = fourBit ? (code + 1) / 2 : code;
             const std::ptrdiff_t padded = (bytes + 1) & ~std::ptrdiff_t{1};
-            if (end - p < padded || row >= height || code > width - x) return false;
-            std::uint8_t* out = indices.data() + static_cast<std::size_t>(row) * width + x;
-            for (int i = 0; i < code; ++i) out[i] = fourBit ? nibble(p[i / 2], i) : p[i];
-            x += code;
+            if (end - p < padded) return false;
+            if (row >= height) return true;
+            const int drawn = std::min(code, width - x);
+            for (int i = 0; i < drawn; ++i) put(i, lut[fourBit ? nibble(p[i / 2], i) : p[i]]);
+            x += drawn;
             p += padded;
             break;
         }
@@ -279,6 +286,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, Bitmap* out) {
     b.width = static_cast<int>(width);
     b.height = static_cast<int>(height);
     b.bitsPerPixel = static_cast<int>(h.bitCount);
+    if (h.bitCount == 16) b.masks = masks;
     Lut lut{};  // indices beyond a short palette read as black
     for (std::size_t i = 0; i < paletteSize; ++i) {
         const std::uint8_t* e = data + tableStart + i * entryBytes;
@@ -294,10 +302,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, Bitmap* out) {
             if (h.sizeImage > available) return false;
             available = h.sizeImage;
         }
-        std::vector<std::uint8_t> indices;
-        if (!ExpandRle(bits, bits + available, h.compression == BI_RLE4, b.width, b.height, indices)) return false;
-        b.pixels.resize(pixelCount);
-        StoreIndexed(indices.data() + (height - 1) * width, -width, 8, lut, b);
+        if (!DrawRle(bits, bits + available, h.compression == BI_RLE4, lut, b)) return false;
     } else {
         const std::int64_t stride = (width * h.bitCount + 31) / 32 * 4;
         if (static_cast<std::uint64_t>(stride * height) > available) return false;

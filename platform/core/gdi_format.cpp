@@ -1,6 +1,7 @@
 // The colours each pixel format can hold, and the conversion of any colour into them.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "platform/core/gdi_internal.h"
 #include "platform/core/gdi_state.h"
@@ -9,15 +10,19 @@ namespace win32::core::gdi {
 
 namespace {
 
-// A 5-bit channel widened to 8 bits, rounded, so that 31 stays 255.
-constexpr std::array<COLORREF, 32> kWidened5 = [] {
-    std::array<COLORREF, 32> t{};
-    for (unsigned v = 0; v < 32; ++v) t[v] = (v * 255 + 15) / 31;
-    return t;
-}();
+// An 8-bit channel as a field of the mask keeps it (its top bits, or rounded when the field is
+// wider), widened back to 8 bits as the decoder widens a file's fields, so that the top stays 255.
+COLORREF ThroughField(std::uint32_t mask, unsigned channel) {
+    if (mask == 0) return 0;
+    const std::uint32_t max = mask >> std::countr_zero(mask);
+    const int bits = std::popcount(max);
+    const std::uint32_t field = bits <= 8 ? channel >> (8 - bits) : (channel * max + 127) / 255;
+    return (field * 255 + max / 2) / max;
+}
 
-COLORREF To555(COLORREF c) {
-    return kWidened5[FiveBitsOf(c)] | kWidened5[FiveBitsOf(c >> 8)] << 8 | kWidened5[FiveBitsOf(c >> 16)] << 16;
+COLORREF ToMasks(const std::array<std::uint32_t, 3>& masks, COLORREF c) {
+    return ThroughField(masks[0], c & 0xFF) | ThroughField(masks[1], c >> 8 & 0xFF) << 8 |
+           ThroughField(masks[2], c >> 16 & 0xFF) << 16;
 }
 
 COLORREF NearestInPalette(const std::vector<COLORREF>& palette, COLORREF c) {
@@ -65,7 +70,7 @@ COLORREF QuantiseTo(const Bitmap& format, COLORREF c) {
     switch (format.bitsPerPixel) {
     case 24:
     case 32: return c;
-    case 16: return To555(c);
+    case 16: return ToMasks(format.masks, c);
     default: return NearestInPalette(format.palette, c);
     }
 }
@@ -77,7 +82,7 @@ Quantiser::Quantiser(const Bitmap& format) : format_(format) {
 COLORREF Quantiser::operator()(COLORREF c) {
     c &= 0xFFFFFF;
     if (format_.bitsPerPixel >= 24) return c;
-    if (format_.bitsPerPixel == 16) return To555(c);
+    if (format_.bitsPerPixel == 16) return ToMasks(format_.masks, c);
     unsigned slot = (c ^ c >> 10 ^ c >> 20) % kCacheSize;
     if (cacheKey_[slot] != c) {
         cacheKey_[slot] = c;
@@ -88,7 +93,7 @@ COLORREF Quantiser::operator()(COLORREF c) {
 
 bool HoldsSameColours(const Bitmap& src, const Bitmap& dst) {
     if (dst.bitsPerPixel >= 24) return true;
-    if (dst.bitsPerPixel == 16) return src.bitsPerPixel == 16;
+    if (dst.bitsPerPixel == 16) return src.bitsPerPixel == 16 && src.masks == dst.masks;
     return src.bitsPerPixel <= 8 && src.palette == dst.palette;
 }
 

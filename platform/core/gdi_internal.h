@@ -25,7 +25,7 @@ void SurfaceChanged(HBITMAP surface);
 // of its own. Released with DeleteDC.
 HDC CreateScreenDC();
 
-// The colour a pixel of this format ends up holding when c is written (555 for 16 bits,
+// The colour a pixel of this format ends up holding when c is written (the fields of its masks for 16 bits,
 // nearest palette entry for palettes); used by SetPixel, decoders and blits alike.
 COLORREF QuantiseTo(const Bitmap& format, COLORREF c);
 

@@ -253,6 +253,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     if (like) {
         bitmap->dibSection = like->dibSection;
         bitmap->palette = like->palette;
+        bitmap->masks = like->masks;
         std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), QuantiseTo(*bitmap, 0));
     }
     return ToHandle<HBITMAP>(S().bitmaps.Add(std::move(bitmap)));

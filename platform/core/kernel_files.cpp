@@ -19,6 +19,7 @@ int CreationFlags(DWORD creation) {
     case CREATE_NEW: return O_CREAT | O_EXCL;
     case CREATE_ALWAYS: return O_CREAT | O_TRUNC;
     case OPEN_EXISTING: return 0;
+    case OPEN_ALWAYS: return O_CREAT;
     default: return -1;
     }
 }

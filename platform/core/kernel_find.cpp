@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/kernel_internal.h"
 
@@ -68,15 +69,16 @@ bool IsBefore(std::string_view a, std::string_view b) {
     return a < b;
 }
 
-// The first match in folded name order, so that a search gives the same answer on every file
-// system; empty when nothing matches.
-std::string FirstMatch(const std::string& folder, const char* pattern) {
+// Every match in folded name order, so that a search gives the same answers in the same order
+// on every file system.
+std::vector<std::string> MatchesIn(const std::string& folder, const char* pattern) {
+    std::vector<std::string> found;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return {};
-    std::string best;
+    if (!dir) return found;
     while (const dirent* entry = ::readdir(dir.get()))
-        if (Matches(pattern, entry->d_name) && (best.empty() || IsBefore(entry->d_name, best))) best = entry->d_name;
-    return best;
+        if (Matches(pattern, entry->d_name)) found.emplace_back(entry->d_name);
+    std::sort(found.begin(), found.end(), IsBefore);
+    return found;
 }
 
 bool Describe(const std::string& path, std::string_view name, WIN32_FIND_DATAA* data) {
@@ -96,6 +98,15 @@ bool Describe(const std::string& path, std::string_view name, WIN32_FIND_DATAA* 
     return true;
 }
 
+// The search's next match that still exists.
+bool FindNextFile(core::kernel::FindSearch& search, WIN32_FIND_DATAA* data) {
+    while (search.next < search.rest.size()) {
+        const std::string& name = search.rest[search.next++];
+        if (Describe(search.folder + "/" + name, name, data)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
@@ -104,17 +115,21 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     std::size_t slash = whole.rfind('/');
     std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
     if (name.empty()) return INVALID_HANDLE_VALUE;
-    bool found;
+    auto search = std::make_unique<core::kernel::FindSearch>();
     if (name.find_first_of("*?") == std::string_view::npos) {
-        found = Describe(std::string(whole), name, data);
+        if (!Describe(std::string(whole), name, data)) return INVALID_HANDLE_VALUE;
     } else {
-        std::string folder(slash == std::string_view::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash));
-        std::string match = FirstMatch(folder, std::string(name).c_str());
-        found = !match.empty() && Describe(folder + "/" + match, match, data);
+        search->folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+        search->rest = MatchesIn(search->folder, std::string(name).c_str());
+        if (!FindNextFile(*search, data)) return INVALID_HANDLE_VALUE;
     }
-    if (!found) return INVALID_HANDLE_VALUE;
-    std::uintptr_t handle = core::kernel::Searches().Add(std::make_unique<core::kernel::FindSearch>());
+    std::uintptr_t handle = core::kernel::Searches().Add(std::move(search));
     return handle ? core::ToHandle<HANDLE>(handle) : INVALID_HANDLE_VALUE;
+}
+
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data) {
+    core::kernel::FindSearch* search = core::kernel::Searches().Get(find);
+    return search && data && FindNextFile(*search, data) ? TRUE : FALSE;
 }
 
 BOOL FindClose(HANDLE find) { return core::kernel::Searches().Remove(find) ? TRUE : FALSE; }

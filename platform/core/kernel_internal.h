@@ -3,6 +3,9 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/handles.h"
 #include "platform/win32.h"
 
@@ -32,8 +35,12 @@ private:
     DWORD access_;
 };
 
-// A search begun by FindFirstFileA; its one result was handed out at once.
-struct FindSearch {};
+// A search begun by FindFirstFileA: the matches of a folder not yet handed out, in order.
+struct FindSearch {
+    std::string folder;
+    std::vector<std::string> rest;
+    std::size_t next = 0;
+};
 
 HandleTable<OpenFile, HandleKind::File>& Files();
 HandleTable<FindSearch, HandleKind::FindSearch>& Searches();

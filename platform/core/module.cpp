@@ -1,5 +1,7 @@
 #include "platform/core/module.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "platform/core/handles.h"
@@ -90,6 +92,8 @@ HINSTANCE CreateModuleInstance(const ResourceScript* script) {
     if (!g_firstInstance) g_firstInstance = handle;
     return core::ToHandle<HINSTANCE>(handle);
 }
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 HMODULE GetModuleHandleA(LPCSTR name) {
     return name ? nullptr : core::ToHandle<HMODULE>(core::module::g_firstInstance);

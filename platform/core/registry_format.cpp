@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::string_view kHeader = "# Lumatrove registry, format 1";
 constexpr std::string_view kTrailer = "# end";
+// What an edit by hand may add without changing a value: a byte-order mark, Windows line ends,
+// white space at a line's end, blank lines and comments.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kTrailingSpace = " \t\r";
 constexpr char kHexDigits[] = "0123456789abcdef";
 // Bytes written as escapes although they are printable.
 constexpr std::string_view kQuotedSpecial = "\"\\";
@@ -346,22 +350,27 @@ bool Hive::SetValue(Key& key, std::string_view name, DWORD type, std::string_vie
 
 std::optional<Hive> Parse(std::string_view text) {
     if (text.size() > kMaxFileBytes) return std::nullopt;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     Hive hive;
     std::set<const Key*> declared;
     Key* key = nullptr;
     bool started = false, ended = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        if (end == std::string_view::npos || ended) return std::nullopt;
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        line = line.substr(0, line.find_last_not_of(kTrailingSpace) + 1);
         if (!started) {
             if (line != kHeader) return std::nullopt;
             started = true;
-        } else if (line == kTrailer) {
-            ended = true;
         } else if (line.empty()) {
             continue;
+        } else if (line == kTrailer && !ended) {
+            ended = true;
+        } else if (line.front() == '#') {
+            continue;  // a comment
+        } else if (ended) {
+            return std::nullopt;
         } else if (line.front() == '[') {
             if (line.size() < 2 || line.back() != ']') return std::nullopt;
             auto path = ParseKeyPath(line.substr(1, line.size() - 2));

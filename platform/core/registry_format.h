@@ -13,7 +13,9 @@
 // printable UTF-8. "sz:" holds any REG_SZ data, "dword:" a 4-byte REG_DWORD, and "hex(type):"
 // every other value. A section implies its parent keys, so a key without values has a section of
 // its own only when it has no subkeys. The first and the last line are fixed: a truncated file
-// never parses.
+// never parses. A reader also takes what an edit by hand leaves: a byte-order mark, CR LF line
+// ends, white space at line ends, blank lines and "#" comments anywhere after the first line, and
+// no newline after the last.
 #pragma once
 
 #include <cstddef>

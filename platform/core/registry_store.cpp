@@ -1,17 +1,22 @@
 #include "platform/core/registry_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace win32::core::registry {
@@ -21,6 +26,11 @@ namespace {
 constexpr const char* kFolderName = "lumatrove";
 constexpr const char* kFileName = "registry.reg";
 constexpr int kMaxAsideSuffix = 1000;
+// A writer that holds the lock longer (a stopped or hung instance) makes the write fail instead.
+constexpr std::chrono::milliseconds kLockWait{2000};
+constexpr std::chrono::milliseconds kLongestPause{50};
+// Links followed to reach the real file, as the kernel follows them.
+constexpr int kMaxLinks = 40;
 
 struct ErrnoCode {
     int error;
@@ -30,6 +40,7 @@ constexpr ErrnoCode kWriteErrors[] = {
     {EACCES, ERROR_ACCESS_DENIED}, {EPERM, ERROR_ACCESS_DENIED}, {EROFS, ERROR_ACCESS_DENIED},
     {ENOTDIR, ERROR_ACCESS_DENIED}, {EISDIR, ERROR_ACCESS_DENIED}, {ENOSPC, ERROR_DISK_FULL},
     {EDQUOT, ERROR_DISK_FULL},      {EFBIG, ERROR_DISK_FULL},      {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EWOULDBLOCK, ERROR_LOCK_VIOLATION},
 };
 
 LONG CodeOf(int error) {
@@ -131,13 +142,51 @@ int WriteAll(int fd, const std::string& text) {
     return 0;
 }
 
-// Writes text to a new file in folder and syncs it; *path and *identity name it.
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that path names once every link on the way is followed; it need not exist yet. A
+// link, say from a dotfile manager, stays in place and its target is written.
+std::string RealFile(const std::string& path) {
+    std::string real = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat st;
+        if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        ssize_t n = ::readlink(real.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return real;
+        target.resize(static_cast<std::size_t>(n));
+        real = target[0] == '/' ? target : FolderOf(real) + "/" + target;
+    }
+    return real;
+}
+
+// A temporary file is locked for as long as its writer lives; one that nobody holds is the
+// leftover of a write that was interrupted, and goes.
+void RemoveLeftovers(const std::string& file) {
+    const std::string folder = FolderOf(file);
+    const std::string prefix = file.substr(folder.size() == 1 ? 1 : folder.size() + 1) + ".new-";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
+        std::string path = (folder == "/" ? "" : folder) + "/" + entry->d_name;
+        Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    }
+}
+
+// Writes text to a new file beside file and syncs it, locked while it is written; *path and
+// *identity name it.
 int WriteTemporary(const std::string& file, const std::string& text, std::string* path, FileIdentity* identity) {
     std::string name = file + ".new-XXXXXX";
     Fd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (fd.get() < 0) return errno;
     struct stat st;
-    int error = WriteAll(fd.get(), text);
+    int error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (error == 0) error = WriteAll(fd.get(), text);
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     if (error == 0 && ::fstat(fd.get(), &st) != 0) error = errno;
     if (error == 0 && ::close(fd.Release()) != 0) error = errno;
@@ -171,6 +220,27 @@ int MoveAside(const std::string& file) {
     return EEXIST;
 }
 
+// Takes the store's lock, waiting at most kLockWait. Once a wait has run out, later writes do not
+// wait again until one gets the lock: a stuck instance costs one wait, not one per write.
+int Lock(int fd, bool* stuck) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + (*stuck ? Clock::duration::zero() : kLockWait);
+    for (std::chrono::milliseconds pause{1};; pause = std::min(pause * 2, kLongestPause)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            *stuck = false;
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            *stuck = true;
+            return EWOULDBLOCK;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    }
+}
+
 int SyncFolder(const std::string& folder) {
     Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return errno;
@@ -184,6 +254,7 @@ struct Store {
     bool loaded = false;
     FileIdentity seen;
     Hive view;
+    bool lockStuck = false;
 
     void Resolve() {
         if (resolved) return;
@@ -217,17 +288,19 @@ struct Store {
         }
         std::string text = Serialise(snap.hive);
         if (text.size() > kMaxFileBytes) return ERROR_NOT_ENOUGH_MEMORY;
+        const std::string real = RealFile(file);
+        RemoveLeftovers(real);
         std::string temporary;
         FileIdentity written;
-        if (int error = WriteTemporary(file, text, &temporary, &written)) return CodeOf(error);
-        int error = snap.state == FileState::Damaged ? MoveAside(file) : 0;
-        if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+        if (int error = WriteTemporary(real, text, &temporary, &written)) return CodeOf(error);
+        int error = snap.state == FileState::Damaged ? MoveAside(real) : 0;
+        if (error == 0 && ::rename(temporary.c_str(), real.c_str()) != 0) error = errno;
         if (error != 0) {
             ::unlink(temporary.c_str());
             return CodeOf(error);
         }
         Adopt(written, std::move(snap.hive));
-        if (int error = SyncFolder(folder)) return CodeOf(error);
+        if (int error = SyncFolder(FolderOf(real))) return CodeOf(error);
         return ERROR_SUCCESS;
     }
 };
@@ -260,8 +333,7 @@ LONG UpdateHive(const std::function<Change(Hive&)>& change) {
     if (int error = MakeFolders(s.folder)) return CodeOf(error);
     Fd lock(::open((s.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0) return CodeOf(errno);
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return CodeOf(errno);
+    if (int error = Lock(lock.get(), &s.lockStuck)) return CodeOf(error);
     Snapshot snap = Load(s.file);
     return s.Write(snap, change);
 }

@@ -18,8 +18,10 @@ const Hive& CurrentHive();
 enum class Change { None, Made, Full };
 
 // Under the store's lock, reads the file afresh, applies change to it and, when change made one,
-// replaces the file atomically with the result. ERROR_SUCCESS, or the reason why the file could
-// not be written, in which case it stays as it was.
+// replaces the file atomically with the result (the target of a link, the link staying).
+// ERROR_SUCCESS, or the reason why the file could not be written, in which case it stays as it
+// was; ERROR_LOCK_VIOLATION when another writer held the lock for about two seconds. Reads never
+// take the lock.
 LONG UpdateHive(const std::function<Change(Hive&)>& change);
 
 // Forgets what was read; the next use reads the environment again.

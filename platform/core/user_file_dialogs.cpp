@@ -92,9 +92,9 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
         if (!chosen || answer.path.empty()) return FALSE;
         request.initialPath = answer.path;
         std::string path = answer.path;
-        // A name that already exists as typed is taken as it is, as the platform's dialog does.
+        // Open takes a name that exists as typed as it is; Save always gives the name its extension.
         if (!extension.empty() && path.find('.', NameStart(path)) == std::string::npos &&
-            GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            (save || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES))
             path += "." + extension;
         if (path.size() + 1 > ofn->nMaxFile) {
             MessageBoxA(owner, kTooLong, title, MB_OK | MB_ICONWARNING);

@@ -84,6 +84,12 @@ Bytes File(const Bytes& tables, const Bytes& pixels, std::size_t gap) {
     return out;
 }
 
+Bytes LargestImageInRle() {
+    return File(Cat({Info({.width = 8192, .height = 16384, .bitCount = 8, .compression = BI_RLE8, .sizeImage = 2, .colorsUsed = 2}),
+                     Quads({RGB(10, 20, 30), RGB(200, 100, 50)})}),
+                {0, 1});
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

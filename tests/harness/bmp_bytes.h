@@ -42,6 +42,9 @@ Bytes Cat(std::initializer_list<Bytes> parts);
 // bytes, and `pixels` at bfOffBits.
 Bytes File(const Bytes& tables, const Bytes& pixels, std::size_t gap = 0);
 
+// 8192 x 16384 in RLE8, as large as the platform loads, in 64 bytes: an end of bitmap and nothing else.
+Bytes LargestImageInRle();
+
 void WriteFile(const std::string& path, const Bytes& bytes);
 
 }  // namespace bmp_bytes
