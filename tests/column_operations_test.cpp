@@ -240,7 +240,7 @@ TEST_F(ColumnOperationsTest, BrightnessAndColourBalanceMatchThePerPixelLoop) {
                             [](HDC work, HDC, int x, int y) {
                                 return static_cast<COLORREF>(OffsetRule(Read(work, x, y), 120, -40, -255));
                             },
-                            "カラーバランス... %d%%", true, true, true, true, false};
+                            "カラーバランス... %d%%", true, true, true, true, true};
     ForEachCase([&](const Rect&) {
         ExpectSameAsPerPixelLoop(brightness, [&] {
             backend().OnDialog(IDD_BRIGHTNESS, [&](HWND d) {
@@ -251,6 +251,7 @@ TEST_F(ColumnOperationsTest, BrightnessAndColourBalanceMatchThePerPixelLoop) {
         });
         ASSERT_EQ(App.ApplyToSelection, 1);
         App.ApplyToSelection = 0;  // the whole image, one column and one row beyond it
+        App.Modified = 0;
         ExpectSameAsPerPixelLoop(
             balance,
             [&] {
