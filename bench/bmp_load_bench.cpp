@@ -1,20 +1,18 @@
-// Loading a 4000 x 3000 24-bit BMP file with LoadImageA against a plain open and read of the
-// same bytes, in one run; the ratio of the two is the figure that matters.
-#include <fcntl.h>
-#include <sys/stat.h>
+// LoadImageA of a 4000 x 3000 BMP file against cv::imread of the same file, the file in the page
+// cache: 24 bits (the budget) and 32 bits.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "platform/win32.h"
-
-using namespace win32;
 
 namespace {
 
@@ -28,8 +26,10 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) 
 // Written once per run and removed at exit: a bottom-up BI_RGB file with a colour gradient.
 class BenchFile {
 public:
-    BenchFile() : path_("/tmp/lumatrove-bmp-load-bench-" + std::to_string(getpid()) + ".bmp") {
-        const std::size_t stride = (kWidth * 3 + 3) / 4 * 4;
+    explicit BenchFile(int bitCount)
+        : path_("/tmp/lumatrove-bmp-load-bench-" + std::to_string(getpid()) + "-" + std::to_string(bitCount) + ".bmp") {
+        const std::size_t bytes = static_cast<std::size_t>(bitCount / 8);
+        const std::size_t stride = (kWidth * bytes + 3) / 4 * 4;
         std::vector<std::uint8_t> file(54 + stride * kHeight, 0);
         file[0] = 'B';
         file[1] = 'M';
@@ -39,10 +39,10 @@ public:
         Put32(file, 18, kWidth);
         Put32(file, 22, kHeight);
         file[26] = 1;
-        file[28] = 24;
+        file[28] = static_cast<std::uint8_t>(bitCount);
         for (int row = 0; row < kHeight; ++row)
             for (int x = 0; x < kWidth; ++x) {
-                std::uint8_t* p = &file[54 + row * stride + x * 3];
+                std::uint8_t* p = &file[54 + row * stride + x * bytes];
                 p[0] = static_cast<std::uint8_t>(x);
                 p[1] = static_cast<std::uint8_t>(row);
                 p[2] = static_cast<std::uint8_t>(x + row);
@@ -58,54 +58,21 @@ private:
     std::string path_;
 };
 
-const std::string& BenchPath() {
-    static const BenchFile file;
-    return file.path();
+template <int BitCount>
+void LoadBmp(benchmark::State& state) {
+    static const BenchFile file(BitCount);
+    const char* path = file.path().c_str();
+    side_by_side::Run(
+        state,
+        [&] {
+            win32::HANDLE bitmap = win32::LoadImageA(nullptr, path, win32::IMAGE_BITMAP, 0, 0, win32::LR_LOADFROMFILE);
+            win32::DeleteObject(bitmap);
+            return bitmap != nullptr;
+        },
+        [&] { return !cv::imread(path, cv::IMREAD_UNCHANGED).empty(); });
 }
-
-void PlainRead(benchmark::State& state) {
-    const std::string& path = BenchPath();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || fstat(fd, &st) != 0) std::abort();
-        bytes = static_cast<std::size_t>(st.st_size);
-        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-        for (std::size_t got = 0; got < bytes;) {
-            const ssize_t n = read(fd, buffer.get() + got, bytes - got);
-            if (n <= 0) std::abort();
-            got += static_cast<std::size_t>(n);
-        }
-        close(fd);
-        benchmark::DoNotOptimize(buffer.get());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-}
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
-
-void LoadImageFromFile(benchmark::State& state) {
-    const std::string& path = BenchPath();
-    for (auto _ : state) {
-        win32::HANDLE bitmap = win32::LoadImageA(nullptr, path.c_str(), win32::IMAGE_BITMAP, 0, 0, win32::LR_LOADFROMFILE);
-        if (!bitmap) {
-            state.SkipWithError("LoadImageA failed");
-            break;
-        }
-        benchmark::DoNotOptimize(bitmap);
-        win32::DeleteObject(bitmap);
-    }
-}
-BENCHMARK(LoadImageFromFile)->Unit(benchmark::kMillisecond);
-
-// The fresh pixel store a load of this size fills, allocated and zeroed on its own: the part of
-// a load that the kernel's page supply sets, whatever the decoder does.
-void PixelStoreAlone(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-        benchmark::DoNotOptimize(pixels.data());
-    }
-}
-BENCHMARK(PixelStoreAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+SIDE_BY_SIDE(LoadBmp<24>);
+SIDE_BY_SIDE(LoadBmp<32>);

@@ -1,14 +1,16 @@
-// Saving a 4000 x 3000 image held at 24 bits per pixel through SaveBitmapFile, against a plain
-// write of the same number of bytes.
-#include <benchmark/benchmark.h>
-
+// SaveBitmapFile, the program's whole save (temporary file, flush, replace), of a 4000 x 3000
+// image against cv::imwrite of the same pixels followed by an fsync of the file it wrote:
+// 24 bits (the budget), 32 bits, and 16 bits, which OpenCV does not write (its peer writes the
+// 24-bit file).
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+#include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
 
-#include "app/app_state.h"
+#include <string>
+
+#include "bench/side_by_side.h"
 #include "storage/bitmap_files.h"
 
 using namespace win32;
@@ -17,40 +19,56 @@ namespace {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-constexpr std::size_t kFileBytes = 54 + static_cast<std::size_t>(kWidth) * 3 * kHeight;
 
-std::string BenchPath(const char* name) { return std::string("/tmp/lumatrove-bench-") + name; }
+std::string BenchPath(const char* name) { return "/tmp/lumatrove-bmp-save-bench-" + std::to_string(getpid()) + name; }
 
-void SaveThroughProgram(benchmark::State& state) {
-    HDC surface = CreateCompatibleDC(nullptr);
-    HBITMAP image = CreateBitmap(kWidth, kHeight, 1, 24, nullptr);
-    SelectObject(surface, image);
-    for (int x = 0; x < kWidth; ++x)
-        for (int y = 0; y < kHeight; ++y) SetPixel(surface, x, y, static_cast<COLORREF>((x * 7 + y * 13) & 0xFFFFFF));
-    std::string path = BenchPath("save.bmp");
-    for (auto _ : state) {
-        if (!SaveBitmapFile(surface, image, path.c_str())) state.SkipWithError("save failed");
+// The same gradient in the program's bitmap at the given depth and in OpenCV's BGR or BGRA image.
+struct Image {
+    explicit Image(int bitCount)
+        : surface(CreateCompatibleDC(nullptr)), bitmap(CreateBitmap(kWidth, kHeight, 1, bitCount, nullptr)),
+          peer(kHeight, kWidth, bitCount == 32 ? CV_8UC4 : CV_8UC3, cv::Scalar::all(0)) {
+        SelectObject(surface, bitmap);
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y) {
+                const BYTE r = static_cast<BYTE>(x + y), g = static_cast<BYTE>(y), b = static_cast<BYTE>(x);
+                SetPixelV(surface, x, y, RGB(r, g, b));
+                BYTE* p = peer.ptr(y, x);
+                p[0] = b;
+                p[1] = g;
+                p[2] = r;
+            }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
-    DeleteDC(surface);
-    DeleteObject(image);
-    unlink(path.c_str());
+    ~Image() {
+        DeleteDC(surface);
+        DeleteObject(bitmap);
+    }
+    HDC surface;
+    HBITMAP bitmap;
+    cv::Mat peer;
+};
+
+bool WriteAndSync(const std::string& path, const cv::Mat& image) {
+    if (!cv::imwrite(path, image)) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    return synced;
 }
 
-void PlainWrite(benchmark::State& state) {
-    std::vector<char> bytes(kFileBytes, 1);
-    std::string path = BenchPath("plain.bmp");
-    for (auto _ : state) {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write failed");
-        fsync(fd);
-        close(fd);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
-    unlink(path.c_str());
+template <int BitCount>
+void SaveBmp(benchmark::State& state) {
+    static const Image image(BitCount);
+    const std::string ours = BenchPath("-program.bmp");
+    const std::string theirs = BenchPath("-opencv.bmp");
+    side_by_side::Run(
+        state, [&] { return SaveBitmapFile(image.surface, image.bitmap, ours.c_str()) == 1; },
+        [&] { return WriteAndSync(theirs, image.peer); });
+    unlink(ours.c_str());
+    unlink(theirs.c_str());
 }
 
 }  // namespace
 
-BENCHMARK(SaveThroughProgram)->Name("SaveBmp24/program")->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainWrite)->Name("SaveBmp24/plain-write")->Unit(benchmark::kMillisecond);
+SIDE_BY_SIDE(SaveBmp<24>);
+SIDE_BY_SIDE(SaveBmp<32>);
+SIDE_BY_SIDE(SaveBmp<16>);

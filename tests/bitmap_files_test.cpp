@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "app/commands.h"
@@ -35,7 +36,7 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
 
-class BitmapFilesTest : public ProgramTest {
+class BitmapFilesTest : public QuietProgramTest {
 protected:
     TestImage Sample() {
         return {3, 2, {PackColor(0x56, 0x34, 0x12), PackColor(0, 0, 0), PackColor(255, 255, 255),
@@ -227,6 +228,44 @@ TEST_F(BitmapFilesTest, ReplacingAFileKeepsItsPermissionsAndWritesThroughALink) 
     ASSERT_EQ(stat(PathInTemp("private.bmp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(ReadFileBytes(PathInTemp("private.bmp")).size(), 54u + 12u * 2u);
+}
+
+// Saves go out a band of rows at a time: random images of more than one band come back pixel for
+// pixel at each depth the program saves.
+TEST_F(BitmapFilesTest, ALargeRandomImageComesBackFromASaveAtEachDepth) {
+    constexpr int kWidth = 1003;  // rows of 2008, 3012 and 4012 bytes
+    constexpr int kHeight = 700;
+    std::mt19937 random(7);
+    const std::string path = PathInTemp("random.bmp");
+    for (int bitCount : {16, 24, 32}) {
+        SCOPED_TRACE(bitCount);
+        HDC surface = CreateCompatibleDC(nullptr);
+        HBITMAP image = CreateBitmap(kWidth, kHeight, 1, static_cast<UINT>(bitCount), nullptr);
+        HGDIOBJ start = SelectObject(surface, image);
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y) SetPixelV(surface, x, y, random() & 0xFFFFFF);
+        ASSERT_EQ(SaveBitmapFile(surface, image, path.c_str()), 1);
+        const std::size_t rowBytes = (static_cast<std::size_t>(kWidth) * bitCount / 8 + 3) / 4 * 4;
+        EXPECT_EQ(ReadFileBytes(path).size(), 54 + rowBytes * kHeight);
+        HDC loaded = CreateCompatibleDC(nullptr);
+        HANDLE back = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+        HGDIOBJ loadedStart = SelectObject(loaded, back);
+        BITMAP record{};
+        ASSERT_EQ(GetObjectA(back, sizeof record, &record), static_cast<int>(sizeof record));
+        EXPECT_EQ(record.bmBitsPixel, bitCount);
+        int wrong = 0;
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y)
+                if (GetPixel(loaded, x, y) != GetPixel(surface, x, y) && wrong++ == 0)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs";
+        EXPECT_EQ(wrong, 0);
+        SelectObject(loaded, loadedStart);
+        SelectObject(surface, start);
+        DeleteDC(loaded);
+        DeleteDC(surface);
+        DeleteObject(back);
+        DeleteObject(image);
+    }
 }
 
 // The names in the folder that hold ".saving".

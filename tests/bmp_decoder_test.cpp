@@ -1,5 +1,7 @@
 // The platform's bitmap loader and LoadImageA / LoadBitmapA for bitmaps.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <span>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/gdi_internal.h"
 #include "platform/win32.h"
 #include "tests/harness/bmp_bytes.h"
 
@@ -168,7 +172,7 @@ TEST(BmpDecoder, EveryVariantDecodesToThePixelsItsBytesEncode) {
     }
 }
 
-// Odd sizes, taller and wider than the bands the decoder works in: every pixel lands in place.
+// Odd sizes, taller and wider than the tiles the decoder stores in: every pixel lands in place.
 TEST(BmpDecoder, LargerImagesKeepEveryPixelInPlace) {
     constexpr int kWidth = 37;
     constexpr int kHeight = 41;
@@ -606,7 +610,7 @@ TEST(BmpDecoder, MalformedFilesFailAndLeaveTheTargetAsItWas) {
         b.pixels = {kA};
         EXPECT_FALSE(DecodeBmp(copy.data(), copy.size(), &b));
         EXPECT_EQ(b.width, 7);
-        EXPECT_EQ(b.pixels, std::vector<std::uint32_t>{kA});
+        EXPECT_EQ(b.pixels, core::PixelBuffer{kA});
     }
 }
 
@@ -725,6 +729,157 @@ TEST_F(LoadImageTest, ResourceBitmapsLoadByIdInTheDisplayFormatUnlessADibSection
     EXPECT_EQ(LoadBitmapA(instance, MAKEINTRESOURCEA(104)), nullptr);  // an icon's id
     EXPECT_EQ(LoadBitmapA(instance, MAKEINTRESOURCEA(111)), nullptr);
     EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCEA(110)), nullptr);
+}
+
+// Files of more than one band of rows, which loads read a band at a time.
+struct Banded {
+    const char* name;
+    int width;
+    int height;  // negative: top row first
+    int bitCount;
+};
+const Banded kBanded[] = {
+    {"24 bits, rows padded, the last band cut short", 1001, 700, 24},
+    {"24 bits, top row first", 1001, -700, 24},
+    {"32 bits", 1000, 300, 32},
+    {"32 bits, top row first, odd sizes", 999, -301, 32},
+    {"16 bits, rows padded", 777, 700, 16},
+    {"8 bits, rows padded", 1499, 1000, 8},
+    {"4 bits, rows padded", 2001, 1100, 4},
+    {"one row", 65535, 1, 32},
+    {"one column", 1, 65535, 24},
+};
+
+std::uint32_t Mix(int x, int y) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y + 12345) * 0x85EBCA77u;
+    return h ^ h >> 15;
+}
+
+// The file's bytes and the colour each pixel must decode to, row by row from the top.
+struct BandedFile {
+    Bytes bytes;
+    std::vector<COLORREF> expected;
+};
+
+BandedFile MakeBanded(const Banded& c) {
+    const int height = std::abs(c.height);
+    const std::size_t stride = (static_cast<std::size_t>(c.width) * c.bitCount + 31) / 32 * 4;
+    Bytes tables = Info({.width = c.width, .height = c.height, .bitCount = static_cast<std::uint16_t>(c.bitCount)});
+    std::vector<COLORREF> palette;
+    for (int i = 0; c.bitCount <= 8 && i < 1 << c.bitCount; ++i) {
+        palette.push_back(Mix(i, -1) & 0xFFFFFF);
+        tables = Cat({tables, Quads({palette.back()})});
+    }
+    auto five = [](std::uint32_t v) { return static_cast<BYTE>(((v & 31) * 255 + 15) / 31); };
+    Bytes pixels(stride * height, 0);
+    BandedFile f;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = &pixels[(c.height < 0 ? y : height - 1 - y) * stride];
+        for (int x = 0; x < c.width; ++x) {
+            const std::uint32_t h = Mix(x, y);
+            std::uint8_t* p = row + static_cast<std::size_t>(x) * c.bitCount / 8;
+            switch (c.bitCount) {
+            case 32: p[3] = static_cast<std::uint8_t>(h >> 24); [[fallthrough]];
+            case 24:
+                p[0] = static_cast<std::uint8_t>(h);
+                p[1] = static_cast<std::uint8_t>(h >> 8);
+                p[2] = static_cast<std::uint8_t>(h >> 16);
+                f.expected.push_back(RGB(p[2], p[1], p[0]));
+                break;
+            case 16:
+                p[0] = static_cast<std::uint8_t>(h);
+                p[1] = static_cast<std::uint8_t>(h >> 8);
+                f.expected.push_back(RGB(five(h >> 10), five(h >> 5), five(h)));
+                break;
+            case 8:
+                p[0] = static_cast<std::uint8_t>(h);
+                f.expected.push_back(palette[h & 0xFF]);
+                break;
+            default:
+                p[0] |= static_cast<std::uint8_t>((h & 0xF) << (x & 1 ? 0 : 4));
+                f.expected.push_back(palette[h & 0xF]);
+                break;
+            }
+        }
+    }
+    f.bytes = File(tables, pixels);
+    return f;
+}
+
+// The first pixel that differs, so a fault shows where it lands instead of a flood of pixels.
+::testing::AssertionResult HoldsPixels(const Bitmap& b, int width, const std::vector<COLORREF>& expected) {
+    if (b.width != width || static_cast<std::size_t>(b.width) * b.height != expected.size())
+        return ::testing::AssertionFailure() << "size " << b.width << " x " << b.height;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            if (b.At(x, y) != expected[static_cast<std::size_t>(y) * width + x])
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex << b.At(x, y)
+                                                     << ", not " << expected[static_cast<std::size_t>(y) * width + x];
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LoadImageTest, FilesOfManyBandsKeepEveryPixelInPlace) {
+    for (const Banded& c : kBanded) {
+        SCOPED_TRACE(c.name);
+        const BandedFile f = MakeBanded(c);
+        Bitmap fromMemory;
+        ASSERT_TRUE(DecodeBmp(f.bytes.data(), f.bytes.size(), &fromMemory));
+        EXPECT_TRUE(HoldsPixels(fromMemory, c.width, f.expected));
+        bmp_bytes::WriteFile(Path("banded.bmp"), f.bytes);
+        HANDLE loaded = LoadImageA(nullptr, Path("banded.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(HoldsPixels(*core::gdi::BitmapOf(static_cast<HBITMAP>(loaded)), c.width, f.expected));
+        DeleteObject(loaded);
+    }
+}
+
+// Reports the whole file's size but fails every read past `readable`: a file that shrank after
+// it was measured.
+class ShrinkingSource final : public core::BmpSource {
+public:
+    ShrinkingSource(const Bytes& bytes, std::size_t readable) : bytes_(bytes), readable_(readable) {}
+    std::size_t Size() const override { return bytes_.size(); }
+    const std::uint8_t* Read(std::size_t offset, std::size_t count) override {
+        return offset + count > readable_ ? nullptr : bytes_.data() + offset;
+    }
+
+private:
+    const Bytes& bytes_;
+    std::size_t readable_;
+};
+
+TEST_F(LoadImageTest, AFileCutOrShrinkingInALaterBandIsRefusedAndChangesNothing) {
+    const BandedFile f = MakeBanded(kBanded[0]);
+    const std::size_t cut = f.bytes.size() * 3 / 4;  // beyond the first band
+    bmp_bytes::WriteFile(Path("cut.bmp"), Bytes(f.bytes.begin(), f.bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_EQ(LoadImageA(nullptr, Path("cut.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    ShrinkingSource shrinking(f.bytes, cut);
+    Bitmap b;
+    b.width = 7;
+    b.pixels = {kA};
+    EXPECT_FALSE(DecodeBmp(shrinking, &b));
+    EXPECT_EQ(b.width, 7);
+    EXPECT_EQ(b.pixels, core::PixelBuffer{kA});
+}
+
+// With the address space nearly used up, an 8000 x 8000 pixel store cannot be had: loading a file
+// of that size gives null, as does a fresh bitmap of that size, and nothing is thrown.
+bool BigStoresFailWithMemoryShort(const std::string& path) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    const rlimit address{limit, limit};
+    setrlimit(RLIMIT_AS, &address);
+    HDC screen = GetDC(nullptr);
+    return LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE) == nullptr &&
+           CreateCompatibleBitmap(screen, 8000, 8000) == nullptr;
+}
+
+TEST_F(LoadImageTest, APixelStoreThatFindsMemoryShortFailsTheLoad) {
+    Bytes file = File(Cat({Info({.width = 8000, .height = 8000, .bitCount = 1}), Quads({kA, kB})}), {});
+    file.resize(file.size() + std::size_t{1000} * 8000, 0x5A);  // 1-bit rows: an 8 MB file
+    bmp_bytes::WriteFile(Path("huge.bmp"), file);
+    EXPECT_EXIT(std::_Exit(BigStoresFailWithMemoryShort(Path("huge.bmp")) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

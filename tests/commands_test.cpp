@@ -11,7 +11,7 @@ using namespace harness;
 
 namespace {
 
-class CommandsTest : public ProgramTest {};
+class CommandsTest : public QuietProgramTest {};
 
 constexpr const char* kDiscardQuestion = "画像は変更されています。\n保存をせずに画像を閉じますか？";
 
@@ -163,7 +163,7 @@ struct EndCase {
     bool useExitItem;
     INT modified;
 };
-class EndingTest : public ProgramTest, public ::testing::WithParamInterface<EndCase> {};
+class EndingTest : public QuietProgramTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndingTest, EndsWithCodeZeroAndAsksFirstWhenModified) {
     const EndCase& c = GetParam();

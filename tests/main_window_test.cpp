@@ -14,7 +14,7 @@ using namespace harness;
 
 namespace {
 
-using MainWindowTest = ProgramTest;
+using MainWindowTest = QuietProgramTest;
 
 bool IsGrey(std::uint32_t argb) {
     const std::uint32_t r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;

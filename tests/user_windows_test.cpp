@@ -339,7 +339,7 @@ TEST_F(WindowTest, PaintingDrawsOnlyInsideThePaintRectangleAndEraseUsesTheClassB
     EndPaint(h, &ps);
     EXPECT_EQ(PixelAt(h, 15, 15), RGB(1, 2, 3));
     EXPECT_EQ(PixelAt(h, 25, 15), kWhite);
-    EXPECT_EQ(backend().PresentedWindows().back(), h);
+    EXPECT_EQ(backend().Presents().back().hwnd, h);
 
     HDC whole = GetDC(h);
     SetPixel(whole, 25, 15, RGB(4, 5, 6));

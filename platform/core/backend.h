@@ -2,6 +2,7 @@
 // a back end shows windows, waits for input and answers modal requests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,6 +37,21 @@ struct FileDialogResult {
     DWORD filterIndex = 1;
 };
 
+// What a desktop shows of a top-level window's client area, as Present hands it over: `height`
+// rows of `width` pixels, pixel (x, y) at pixels[y * stride + x], each a COLORREF 0x00BBGGRR
+// (bytes R, G, B, 0). The pixels stay as they are until the window's next Present or destruction.
+// `changed` are a few rectangles in client coordinates that together cover every pixel that differs
+// from the frame the back end was given before (all of it the first time and after a resize); a
+// desktop need copy or repaint only those. `bounds` is their bounding rectangle.
+struct FrameUpdate {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    std::vector<RECT> changed;
+    RECT bounds{};
+};
+
 using ModalId = std::uint64_t;
 inline constexpr std::uint64_t kNoDeadline = UINT64_MAX;
 
@@ -62,8 +78,9 @@ public:
     // come through WindowTextChanged, WindowEnabled and WindowShown.
     virtual void ControlChanged(HWND) {}
     virtual void CursorChanged(HCURSOR) {}
-    // Part of a top-level window's framebuffer was drawn (EndPaint, ReleaseDC).
-    virtual void Present(HWND, const RECT&) {}
+    // Drawing into a top-level window's framebuffer ended (EndPaint, ReleaseDC) and changed some
+    // of its pixels; never called when nothing changed.
+    virtual void Present(HWND, const FrameUpdate&) {}
     // A repaint was requested; tests record it, desktops ignore it.
     virtual void RepaintRequested(HWND, BOOL /*erase*/) {}
     // A timer was set (interval in ms, after the 10 ms floor) or killed (interval 0).

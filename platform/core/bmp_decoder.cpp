@@ -131,20 +131,30 @@ private:
     std::vector<std::uint8_t> table_;
 };
 
-// Writes the column-major store from rows in tiles of a few rows, so that reads stay within a
-// small band of the file and every column receives a run of consecutive pixels at once.
+// Image rows as they lie in a file's bytes: row y at top + (y - first) * step.
+struct RowBand {
+    const std::uint8_t* top;
+    std::ptrdiff_t step;
+    int first;
+    int count;
+};
+
+constexpr int kTileRows = 16;
+
+// Writes the column-major store from rows in tiles of a few rows, so that every column receives
+// a run of consecutive pixels at once. (Tiles of a few columns too measured slower: the cost is
+// in the stores, not in the reads of the band, which stays in cache.)
 template <class Fetch>
-void StoreRows(const std::uint8_t* top, std::ptrdiff_t rowStep, Bitmap& b, Fetch fetch) {
-    constexpr int kTile = 16;
+void StoreRows(const RowBand& band, Bitmap& b, Fetch fetch) {
     const std::size_t height = static_cast<std::size_t>(b.height);
-    for (int y0 = 0; y0 < b.height; y0 += kTile) {
-        const int rows = std::min(kTile, b.height - y0);
-        const std::uint8_t* row[kTile];
-        for (int t = 0; t < rows; ++t) row[t] = top + (y0 + t) * rowStep;
-        std::uint32_t* column = b.pixels.data() + y0;
-        if (rows == kTile) {
+    for (int t0 = 0; t0 < band.count; t0 += kTileRows) {
+        const int rows = std::min(kTileRows, band.count - t0);
+        const std::uint8_t* row[kTileRows];
+        for (int t = 0; t < rows; ++t) row[t] = band.top + (t0 + t) * band.step;
+        std::uint32_t* column = b.pixels.data() + band.first + t0;
+        if (rows == kTileRows) {
             for (int x = 0; x < b.width; ++x, column += height)
-                for (int t = 0; t < kTile; ++t) column[t] = fetch(row[t], x);
+                for (int t = 0; t < kTileRows; ++t) column[t] = fetch(row[t], x);
         } else {
             for (int x = 0; x < b.width; ++x, column += height)
                 for (int t = 0; t < rows; ++t) column[t] = fetch(row[t], x);
@@ -152,19 +162,40 @@ void StoreRows(const std::uint8_t* top, std::ptrdiff_t rowStep, Bitmap& b, Fetch
     }
 }
 
+// Where an uncompressed file keeps its rows.
+struct RowsInFile {
+    std::size_t offset;
+    std::size_t stride;
+    bool topDown;
+};
+
+// Reads the rows a band at a time in file order, each band stored before the next is read.
+template <class Fetch>
+bool StoreBands(BmpSource& source, const RowsInFile& file, Bitmap& b, Fetch fetch) {
+    std::size_t perBand = std::max<std::size_t>(1, kBmpBandBytes / file.stride);
+    if (perBand > kTileRows) perBand -= perBand % kTileRows;  // whole tiles wherever possible
+    const int bandRows = static_cast<int>(std::min<std::size_t>(perBand, static_cast<std::size_t>(b.height)));
+    const auto stride = static_cast<std::ptrdiff_t>(file.stride);
+    for (int first = 0; first < b.height; first += bandRows) {
+        const int count = std::min(bandRows, b.height - first);
+        const std::uint8_t* rows = source.Read(file.offset + first * file.stride, count * file.stride);
+        if (!rows) return false;
+        StoreRows(file.topDown ? RowBand{rows, stride, first, count}
+                               : RowBand{rows + (count - 1) * stride, -stride, b.height - first - count, count},
+                  b, fetch);
+    }
+    return true;
+}
+
 using Lut = std::array<COLORREF, 256>;
 
-void StoreIndexed(const std::uint8_t* top, std::ptrdiff_t rowStep, unsigned bitCount, const Lut& lut, Bitmap& b) {
+// Calls use with the fetch of pixel x from a row of palette indices.
+template <class Use>
+auto WithIndexFetch(unsigned bitCount, const Lut& lut, Use use) {
     switch (bitCount) {
-    case 1:
-        StoreRows(top, rowStep, b, [&](const std::uint8_t* r, int x) { return lut[(r[x >> 3] >> (7 - (x & 7))) & 1]; });
-        break;
-    case 4:
-        StoreRows(top, rowStep, b, [&](const std::uint8_t* r, int x) { return lut[(r[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF]; });
-        break;
-    default:
-        StoreRows(top, rowStep, b, [&](const std::uint8_t* r, int x) { return lut[r[x]]; });
-        break;
+    case 1: return use([&](const std::uint8_t* r, int x) { return lut[(r[x >> 3] >> (7 - (x & 7))) & 1]; });
+    case 4: return use([&](const std::uint8_t* r, int x) { return lut[(r[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF]; });
+    default: return use([&](const std::uint8_t* r, int x) { return lut[r[x]]; });
     }
 }
 
@@ -179,21 +210,25 @@ struct PackedFormat {
     COLORREF operator()(std::uint32_t raw) const { return Rgb(red(raw), green(raw), blue(raw)); }
 };
 
-void StorePacked(const std::uint8_t* top, std::ptrdiff_t rowStep, unsigned bitCount, const Masks& masks,
-                 const PackedFormat& format, Bitmap& b) {
-    if (bitCount == 24 || (bitCount == 32 && masks == kDefault32)) {
-        const int bytes = static_cast<int>(bitCount / 8);
-        StoreRows(top, rowStep, b, [bytes](const std::uint8_t* r, int x) {
-            const std::uint8_t* p = r + bytes * x;
+// Calls use with the fetch of pixel x from a row of 16, 24 or 32-bit pixels.
+template <class Use>
+auto WithPackedFetch(unsigned bitCount, const Masks& masks, const PackedFormat& format, Use use) {
+    if (bitCount == 24)
+        return use([](const std::uint8_t* r, int x) {
+            const std::uint8_t* p = r + 3 * x;
             return Rgb(p[2], p[1], p[0]);
         });
-    } else if (bitCount == 16) {
+    if (bitCount == 32 && masks == kDefault32)
+        return use([](const std::uint8_t* r, int x) {
+            const std::uint32_t v = U32(r + 4 * x);
+            return (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16;
+        });
+    if (bitCount == 16) {
         std::vector<COLORREF> table(0x10000);
         for (std::uint32_t raw = 0; raw < table.size(); ++raw) table[raw] = format(raw);
-        StoreRows(top, rowStep, b, [&](const std::uint8_t* r, int x) { return table[U16(r + 2 * x)]; });
-    } else {
-        StoreRows(top, rowStep, b, [&](const std::uint8_t* r, int x) { return format(U32(r + 4 * x)); });
+        return use([&](const std::uint8_t* r, int x) { return table[U16(r + 2 * x)]; });
     }
+    return use([&](const std::uint8_t* r, int x) { return format(U32(r + 4 * x)); });
 }
 
 // Draws RLE4 or RLE8 straight into the pixel store, rows in file order from the bottom. Pixels
@@ -252,9 +287,27 @@ bool DrawRle(const std::uint8_t* p, const std::uint8_t* end, bool fourBit, const
     }
 }
 
-bool Decode(const std::uint8_t* data, std::size_t size, Bitmap* out) {
+// Every header field, mask and palette entry the decoder reads lies in the file's first bytes:
+// the largest (V5) header, masks and a full colour table.
+constexpr std::size_t kHeadBytes = kFileHeaderSize + 124 + kMaskBytes + 256 * 4;
+
+class MemorySource final : public BmpSource {
+public:
+    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t Size() const override { return size_; }
+    const std::uint8_t* Read(std::size_t offset, std::size_t) override { return data_ + offset; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+bool Decode(BmpSource& source, Bitmap* out) {
+    // Sizes are checked against the whole file, reads stay within its head.
+    const std::size_t size = source.Size();
+    const std::uint8_t* data = source.Read(0, std::min(size, kHeadBytes));
     Header h;
-    if (!ReadHeader(data, size, &h) || h.planes != 1 || !KnownFormat(h)) return false;
+    if (!data || !ReadHeader(data, size, &h) || h.planes != 1 || !KnownFormat(h)) return false;
     const bool rle = h.compression == BI_RLE4 || h.compression == BI_RLE8;
     const bool topDown = h.height < 0;
     const std::int64_t width = h.width;
@@ -294,7 +347,6 @@ bool Decode(const std::uint8_t* data, std::size_t size, Bitmap* out) {
         b.palette.push_back(lut[i]);
     }
 
-    const std::uint8_t* bits = data + offBits;
     std::size_t available = size - offBits;
     const std::size_t pixelCount = static_cast<std::size_t>(width * height);
     if (rle) {
@@ -302,17 +354,17 @@ bool Decode(const std::uint8_t* data, std::size_t size, Bitmap* out) {
             if (h.sizeImage > available) return false;
             available = h.sizeImage;
         }
+        const std::uint8_t* bits = source.Read(offBits, available);
+        if (!bits) return false;
         if (!DrawRle(bits, bits + available, h.compression == BI_RLE4, lut, b)) return false;
     } else {
         const std::int64_t stride = (width * h.bitCount + 31) / 32 * 4;
         if (static_cast<std::uint64_t>(stride * height) > available) return false;
-        const std::uint8_t* top = topDown ? bits : bits + (height - 1) * stride;
-        const std::ptrdiff_t rowStep = topDown ? stride : -stride;
-        b.pixels.resize(pixelCount);
-        if (h.bitCount <= 8)
-            StoreIndexed(top, rowStep, h.bitCount, lut, b);
-        else
-            StorePacked(top, rowStep, h.bitCount, masks, packed, b);
+        const RowsInFile file{offBits, static_cast<std::size_t>(stride), topDown};
+        b.pixels.AllocateForOverwrite(pixelCount);
+        auto store = [&](auto fetch) { return StoreBands(source, file, b, fetch); };
+        if (!(h.bitCount <= 8 ? WithIndexFetch(h.bitCount, lut, store) : WithPackedFetch(h.bitCount, masks, packed, store)))
+            return false;
     }
     *out = std::move(b);
     return true;
@@ -320,13 +372,19 @@ bool Decode(const std::uint8_t* data, std::size_t size, Bitmap* out) {
 
 }  // namespace
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap* out) {
-    if (!data || !out) return false;
+bool DecodeBmp(BmpSource& source, Bitmap* out) {
+    if (!out) return false;
     try {
-        return Decode(data, size, out);
+        return Decode(source, out);
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap* out) {
+    if (!data) return false;
+    MemorySource source(data, size);
+    return DecodeBmp(source, out);
 }
 
 }  // namespace win32::core

@@ -60,6 +60,9 @@ void WriteRows(const Bitmap& bitmap, const RowLayout& layout, int y0, int y1) {
             for (int i = 0; i < n; ++i) {
                 const std::uint32_t* column = bitmap.pixels.data() + static_cast<std::size_t>(tx + i) * bitmap.height + ty;
                 for (int j = 0; j < rows; ++j) tile[j][i] = column[j];
+                // The next tile's column pieces lie far apart, beyond what the hardware foresees.
+                if (tx + kTile + i < width)
+                    for (int j = 0; j < rows; j += 16) __builtin_prefetch(column + std::size_t{kTile} * bitmap.height + j);
             }
             int wide = tx + n == width ? n - 1 : n;  // a row's last pixel must not spill into the padding
             for (int j = 0; j < rows; ++j) {

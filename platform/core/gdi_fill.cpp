@@ -6,17 +6,22 @@
 namespace win32 {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    using namespace core;
     using namespace core::gdi;
     COLORREF colour = 0;
     DcView view;
     if (!rect || !BrushColour(brush, &colour) || !ViewOf(hdc, &view)) return 0;
     RECT area = Intersect(*rect, view.drawable);
     if (!view.bitmap || IsEmpty(area)) return 1;
-    COLORREF stored = Quantiser(*view.bitmap)(colour & 0x00FFFFFF);
-    for (LONG x = area.left; x < area.right; ++x) {
-        std::uint32_t* column = &view.bitmap->At(x + view.dx, area.top + view.dy);
-        std::fill(column, column + (area.bottom - area.top), stored);
-    }
+    Bitmap& b = *view.bitmap;
+    COLORREF stored = Quantiser(b)(colour & 0x00FFFFFF);
+    bool rows = b.layout == PixelLayout::Rows;
+    LONG lines = rows ? area.bottom - area.top : area.right - area.left;
+    LONG length = rows ? area.right - area.left : area.bottom - area.top;
+    std::uint32_t* first = &b.At(area.left + view.dx, area.top + view.dy);
+    std::ptrdiff_t step = rows ? b.YStride() : b.XStride();
+    for (LONG n = 0; n < lines; ++n) std::fill_n(first + n * step, length, stored);
+    MarkWritten(b);
     return 1;
 }
 

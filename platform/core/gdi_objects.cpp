@@ -1,6 +1,7 @@
 // Device contexts, bitmaps and stock brushes: their handles, their selection rules and their records.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "platform/core/gdi_internal.h"
@@ -39,14 +40,30 @@ bool FitsLimits(std::int64_t width, std::int64_t height) {
            width * height <= kMaxBitmapPixels;
 }
 
-std::unique_ptr<Bitmap> NewBitmap(int width, int height, int bitsPerPixel) {
-    auto bitmap = std::make_unique<Bitmap>();
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->bitsPerPixel = bitsPerPixel;
-    SetDefaultPalette(*bitmap);
-    bitmap->pixels.assign(static_cast<std::size_t>(width) * height, QuantiseTo(*bitmap, 0));
-    return bitmap;
+// A black bitmap, with the palette, masks and kind of `like` where one is given; null when memory
+// is short.
+std::unique_ptr<Bitmap> NewBitmap(int width, int height, int bitsPerPixel, const Bitmap* like = nullptr) {
+    try {
+        auto bitmap = std::make_unique<Bitmap>();
+        bitmap->width = width;
+        bitmap->height = height;
+        bitmap->bitsPerPixel = bitsPerPixel;
+        if (like) {
+            bitmap->dibSection = like->dibSection;
+            bitmap->palette = like->palette;
+            bitmap->masks = like->masks;
+        } else {
+            SetDefaultPalette(*bitmap);
+        }
+        bitmap->pixels.assign(static_cast<std::size_t>(width) * height, QuantiseTo(*bitmap, 0));
+        return bitmap;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+HBITMAP AddNewBitmap(std::unique_ptr<Bitmap> bitmap) {
+    return bitmap ? ToHandle<HBITMAP>(S().bitmaps.Add(std::move(bitmap))) : nullptr;
 }
 
 std::uintptr_t StockBrush(int index) {
@@ -201,6 +218,7 @@ void Reset() {
     std::fill(std::begin(s.stockBrushes), std::end(s.stockBrushes), 0);
     s.defaultBitmapOwner.clear();
     ResetFastPaths();
+    ForgetKeptBlocks();
 }
 
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
@@ -212,6 +230,21 @@ bool BrushColour(HBRUSH brush, COLORREF* colour) {
 
 }  // namespace win32::core::gdi
 
+namespace win32::core {
+
+std::uint64_t CurrentVersion(Bitmap& bitmap) {
+    static std::uint64_t last = 0;
+    if (bitmap.version == 0 || bitmap.writtenInline) {
+        bitmap.version = ++last;
+        bitmap.writtenInline = false;
+    }
+    return bitmap.version;
+}
+
+void MarkWritten(Bitmap& bitmap) { bitmap.version = 0; }
+
+}  // namespace win32::core
+
 // ---------------------------------------------------------------- the API
 
 namespace win32 {
@@ -221,7 +254,7 @@ using namespace core::gdi;
 
 HDC CreateCompatibleDC(HDC hdc) {
     if (hdc && !DcOf(hdc)) return nullptr;
-    std::uintptr_t start = S().bitmaps.Add(NewBitmap(1, 1, 1));
+    std::uintptr_t start = Value(AddNewBitmap(NewBitmap(1, 1, 1)));
     if (!start) return nullptr;
     DeviceContext dc;
     dc.bitmap = start;
@@ -249,22 +282,15 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     const DeviceContext* dc = DcOf(hdc);
     if (!dc || !FitsLimits(width, height)) return nullptr;
     const Bitmap* like = dc->kind == DcKind::Memory ? S().bitmaps.Get(dc->bitmap) : nullptr;
-    auto bitmap = NewBitmap(width, height, like ? like->bitsPerPixel : 32);
-    if (like) {
-        bitmap->dibSection = like->dibSection;
-        bitmap->palette = like->palette;
-        bitmap->masks = like->masks;
-        std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), QuantiseTo(*bitmap, 0));
-    }
-    return ToHandle<HBITMAP>(S().bitmaps.Add(std::move(bitmap)));
+    return AddNewBitmap(NewBitmap(width, height, like ? like->bitsPerPixel : 32, like));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
     if (planes != 1 || !IsSupportedDepth(static_cast<int>(bitsPerPixel)) || !FitsLimits(width, height))
         return nullptr;
     auto bitmap = NewBitmap(width, height, static_cast<int>(bitsPerPixel));
-    if (bits) ReadDeviceRows(*bitmap, static_cast<const BYTE*>(bits));
-    return ToHandle<HBITMAP>(S().bitmaps.Add(std::move(bitmap)));
+    if (bitmap && bits) ReadDeviceRows(*bitmap, static_cast<const BYTE*>(bits));
+    return AddNewBitmap(std::move(bitmap));
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {

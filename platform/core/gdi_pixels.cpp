@@ -7,7 +7,13 @@
 
 namespace win32::detail {
 namespace {
-DcFastPath g_noDc{};
+bool g_nowhere = false;
+DcFastPath NoDc() {
+    DcFastPath f{};
+    f.written = &g_nowhere;
+    return f;
+}
+DcFastPath g_noDc = NoDc();
 }
 DcFastPath* g_dcFastPaths = &g_noDc;
 std::uintptr_t g_dcFastPathCount = 1;
@@ -27,7 +33,7 @@ std::uintptr_t SlotOf(HDC hdc) {
 }
 
 void Publish() {
-    if (Records().empty()) Records().resize(1);
+    if (Records().empty()) Records().push_back(detail::NoDc());
     detail::g_dcFastPaths = Records().data();
     detail::g_dcFastPathCount = Records().size();
 }
@@ -38,32 +44,34 @@ void RefreshFastPath(HDC hdc) {
     std::vector<detail::DcFastPath>& records = Records();
     std::uintptr_t slot = SlotOf(hdc);
     if (slot >= records.size()) {
-        records.resize(slot + 1);
+        records.resize(slot + 1, detail::NoDc());
         Publish();
     }
     detail::DcFastPath& f = records[slot];
-    f = detail::DcFastPath{};
+    f = detail::NoDc();
     DcView view;
     if (!ViewOf(hdc, &view)) return;
     f.handle = reinterpret_cast<std::uintptr_t>(hdc);
     if (!view.bitmap || IsEmpty(view.drawable)) return;
     const Bitmap& b = *view.bitmap;
     // Computed as an address, not by pointer arithmetic: DC (0, 0) may lie outside the surface.
-    std::intptr_t offset = static_cast<std::intptr_t>(view.dx) * b.height + view.dy;
+    std::intptr_t offset = view.dx * b.XStride() + view.dy * b.YStride();
     f.origin = reinterpret_cast<std::uint32_t*>(
         reinterpret_cast<std::uintptr_t>(view.bitmap->pixels.data()) +
         static_cast<std::uintptr_t>(offset * static_cast<std::intptr_t>(sizeof(std::uint32_t))));
-    f.stride = b.height;
+    f.xStride = b.XStride();
+    f.yStride = b.YStride();
     f.left = view.drawable.left;
     f.top = view.drawable.top;
     f.width = static_cast<std::uintptr_t>(view.drawable.right - view.drawable.left);
     f.height = static_cast<std::uintptr_t>(view.drawable.bottom - view.drawable.top);
     f.directWrite = b.bitsPerPixel >= 24;
+    f.written = &view.bitmap->writtenInline;
 }
 
 void ClearFastPath(HDC hdc) {
     std::uintptr_t slot = SlotOf(hdc);
-    if (slot < Records().size()) Records()[slot] = detail::DcFastPath{};
+    if (slot < Records().size()) Records()[slot] = detail::NoDc();
 }
 
 void ResetFastPaths() {

@@ -75,6 +75,9 @@ bool IsSupportedDepth(int bitsPerPixel);
 // The colour of a brush; false for anything that is not one.
 bool BrushColour(HBRUSH brush, COLORREF* colour);
 
+// Drops the blocks BitBlt and StretchBlt keep for their next calls.
+void ForgetKeptBlocks();
+
 RECT Intersect(const RECT& a, const RECT& b);
 constexpr bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 

@@ -1,4 +1,4 @@
-// LoadImageA and LoadBitmapA: icon resources are the cursor subsystem's; BMP files are read whole
+// LoadImageA and LoadBitmapA: icon resources are the cursor subsystem's; BMP files are streamed
 // from a path or taken from a module's resources, decoded by the platform's bitmap loader and
 // registered with the GDI.
 #include <cstdint>
@@ -21,9 +21,37 @@ namespace {
 // image, a log) would make us read into memory.
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
-HANDLE BitmapFromBytes(const std::uint8_t* data, std::size_t size, int cx, int cy, UINT flags) {
-    auto bitmap = std::make_unique<core::Bitmap>();
-    if (!core::DecodeBmp(data, size, bitmap.get())) return nullptr;
+// A file read a band at a time through one buffer that every load reuses (the core runs on one
+// thread); only a longer read, a compressed stream, gets memory of its own.
+class FileSource final : public core::BmpSource {
+public:
+    explicit FileSource(core::RegularFile& file) : file_(file) {}
+    std::size_t Size() const override { return file_.size(); }
+    const std::uint8_t* Read(std::size_t offset, std::size_t count) override {
+        alignas(64) static std::uint8_t band[core::kBmpBandBytes];
+        std::uint8_t* into = band;
+        if (count > sizeof band) {
+            whole_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+            into = whole_.get();
+        }
+        std::size_t got = 0;
+        return file_.Read(offset, count, into, &got) && got == count ? into : nullptr;
+    }
+
+private:
+    core::RegularFile& file_;
+    std::unique_ptr<std::uint8_t[]> whole_;
+};
+
+bool DecodeBmpFile(const char* path, core::Bitmap* out) {
+    core::RegularFile file;
+    if (!file.Open(path, kMaxFileBytes)) return false;
+    FileSource source(file);
+    return core::DecodeBmp(source, out);
+}
+
+// The decoded bitmap as the flags ask for it.
+HANDLE AddLoadedBitmap(std::unique_ptr<core::Bitmap> bitmap, int cx, int cy, UINT flags) {
     // Bitmaps are loaded at their own size; stretching on load is not offered.
     if ((cx != 0 && cx != bitmap->width) || (cy != 0 && cy != bitmap->height)) return nullptr;
     if (flags & LR_CREATEDIBSECTION) {
@@ -42,13 +70,14 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
     if (type == IMAGE_ICON && !(flags & LR_LOADFROMFILE)) return core::user::LoadIconResource(instance, name, cx, cy);
     if (type != IMAGE_BITMAP || !name) return nullptr;
     try {
+        auto bitmap = std::make_unique<core::Bitmap>();
         if (flags & LR_LOADFROMFILE) {
-            core::FileBytes file;
-            if (IS_INTRESOURCE(name) || !core::ReadWholeFile(name, kMaxFileBytes, &file)) return nullptr;
-            return BitmapFromBytes(file.data.get(), file.size, cx, cy, flags);
+            if (IS_INTRESOURCE(name) || !DecodeBmpFile(name, bitmap.get())) return nullptr;
+        } else {
+            const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
+            if (!resource || !core::DecodeBmp(resource->data, resource->size, bitmap.get())) return nullptr;
         }
-        const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
-        return resource ? BitmapFromBytes(resource->data, resource->size, cx, cy, flags) : nullptr;
+        return AddLoadedBitmap(std::move(bitmap), cx, cy, flags);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

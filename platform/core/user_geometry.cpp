@@ -30,6 +30,7 @@ int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
 // Resizes the framebuffer of a top-level window to its client size, keeping the pixels that overlap.
+// It is laid out in rows, as a desktop shows it.
 void SyncFramebuffer(Window& w) {
     if (w.IsChild()) return;
     Bitmap* surface = w.framebuffer ? gdi::BitmapOf(w.framebuffer) : nullptr;
@@ -37,20 +38,22 @@ void SyncFramebuffer(Window& w) {
         auto bitmap = std::make_unique<Bitmap>();
         bitmap->width = w.clientWidth;
         bitmap->height = w.clientHeight;
+        bitmap->layout = PixelLayout::Rows;
         bitmap->pixels.assign(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, 0);
         w.framebuffer = gdi::AddBitmap(std::move(bitmap));
         return;
     }
     if (surface->width == w.clientWidth && surface->height == w.clientHeight) return;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, 0);
+    PixelBuffer pixels(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, 0);
     int keepWidth = std::min(surface->width, w.clientWidth);
     int keepHeight = std::min(surface->height, w.clientHeight);
-    for (int x = 0; keepHeight > 0 && x < keepWidth; ++x)
-        std::copy_n(surface->pixels.data() + static_cast<std::size_t>(x) * surface->height, keepHeight,
-                    pixels.data() + static_cast<std::size_t>(x) * w.clientHeight);
+    for (int y = 0; keepWidth > 0 && y < keepHeight; ++y)
+        std::copy_n(surface->pixels.data() + static_cast<std::size_t>(y) * surface->width, keepWidth,
+                    pixels.data() + static_cast<std::size_t>(y) * w.clientWidth);
     surface->width = w.clientWidth;
     surface->height = w.clientHeight;
     surface->pixels.swap(pixels);
+    MarkWritten(*surface);
     gdi::SurfaceChanged(w.framebuffer);
 }
 

@@ -29,6 +29,13 @@ struct WindowClass {
     std::string menuName;
 };
 
+// What the back end was last given of a top-level window's framebuffer.
+struct PresentedFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // rows
+};
+
 struct Window {
     HWND self = nullptr;
     const WindowClass* cls = nullptr;
@@ -44,6 +51,7 @@ struct Window {
     int clientWidth = 0;
     int clientHeight = 0;
     HBITMAP framebuffer = nullptr;
+    PresentedFrame presented;
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
@@ -96,6 +104,8 @@ void RefitClient(HWND hwnd);
 void ValidateAll(Window& w);
 bool TakePaint(HWND filter, MSG* msg);
 void ReleaseDCsOf(HWND hwnd);
+// Hands the back end what changed within area of a top-level window's framebuffer (user_present.cpp).
+void PresentChanges(HWND hwnd, const RECT& area);
 void ResetPaint();
 
 // ---- queue (user_queue.cpp)

@@ -59,12 +59,6 @@ bool Release(HWND hwnd, HDC hdc, bool paint) {
     return true;
 }
 
-void Present(HWND hwnd, const RECT& rect) {
-    Window* w = WindowOf(hwnd);
-    if (!w || !w->framebuffer || IsEmpty(rect)) return;
-    if (Backend* b = GetBackend()) b->Present(hwnd, rect);
-}
-
 }  // namespace
 
 void ValidateAll(Window& w) {
@@ -141,7 +135,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps) return FALSE;
-    if (Release(hwnd, ps->hdc, true)) Present(hwnd, ps->rcPaint);
+    if (Release(hwnd, ps->hdc, true)) PresentChanges(hwnd, ps->rcPaint);
     return TRUE;
 }
 
@@ -162,7 +156,7 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
     if (!Release(hwnd, hdc, false)) return 0;
-    if (Window* w = WindowOf(hwnd)) Present(hwnd, ClientRect(*w));
+    if (Window* w = WindowOf(hwnd)) PresentChanges(hwnd, ClientRect(*w));
     return 1;
 }
 

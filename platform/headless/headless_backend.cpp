@@ -202,7 +202,9 @@ void HeadlessBackend::WindowTextChanged(HWND hwnd) { texts_.push_back(TextRecord
 void HeadlessBackend::MenuChanged(HWND hwnd) { menuChanges_.push_back(hwnd); }
 void HeadlessBackend::ControlChanged(HWND hwnd) { controlChanges_.push_back(hwnd); }
 void HeadlessBackend::CursorChanged(HCURSOR cursor) { cursors_.push_back(cursor); }
-void HeadlessBackend::Present(HWND hwnd, const RECT&) { presented_.push_back(hwnd); }
+void HeadlessBackend::Present(HWND hwnd, const core::FrameUpdate& update) {
+    presented_.push_back(PresentRecord{hwnd, update.changed});
+}
 void HeadlessBackend::RepaintRequested(HWND hwnd, BOOL erase) { repaints_.push_back(RepaintRecord{hwnd, erase}); }
 void HeadlessBackend::TimerChanged(HWND hwnd, UINT_PTR id, UINT interval) {
     timers_.push_back(TimerRecord{hwnd, id, interval});

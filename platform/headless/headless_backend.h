@@ -50,6 +50,11 @@ struct RepaintRecord {
     BOOL erase;
 };
 
+struct PresentRecord {
+    HWND hwnd;
+    std::vector<RECT> changed;  // what the back end was told to show again
+};
+
 struct DialogRecord {
     WORD templateId;
     HWND dialog;
@@ -119,7 +124,7 @@ public:
     const std::vector<HCURSOR>& Cursors() const { return cursors_; }  // every SetCursor, in order
     const std::vector<TimerRecord>& Timers() const { return timers_; }
     const std::vector<RepaintRecord>& Repaints() const { return repaints_; }
-    const std::vector<HWND>& PresentedWindows() const { return presented_; }
+    const std::vector<PresentRecord>& Presents() const { return presented_; }
     const std::vector<HWND>& MenuChanges() const { return menuChanges_; }  // windows whose menu changed
     const std::vector<HWND>& ControlChanges() const { return controlChanges_; }  // controls whose state changed
     void ClearRecords();
@@ -130,7 +135,7 @@ public:
     void MenuChanged(HWND) override;
     void ControlChanged(HWND) override;
     void CursorChanged(HCURSOR) override;
-    void Present(HWND, const RECT&) override;
+    void Present(HWND, const core::FrameUpdate&) override;
     void RepaintRequested(HWND, BOOL erase) override;
     void TimerChanged(HWND, UINT_PTR id, UINT interval) override;
     core::ModalId OpenMessageBox(const core::MessageBoxRequest&) override;
@@ -176,7 +181,7 @@ private:
     std::vector<HCURSOR> cursors_;
     std::vector<TimerRecord> timers_;
     std::vector<RepaintRecord> repaints_;
-    std::vector<HWND> presented_;
+    std::vector<PresentRecord> presented_;
     std::vector<HWND> menuChanges_;
     std::vector<HWND> controlChanges_;
 };

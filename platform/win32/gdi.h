@@ -110,11 +110,13 @@ namespace detail {
 // No field has the type of a pixel, so pixel stores never alias the records.
 struct DcFastPath {
     std::uintptr_t handle;     // the DC's full handle value; 0 when the slot is free
-    std::uint32_t* origin;     // pixel (0, 0) of the DC's coordinate space, column-major
-    std::intptr_t stride;      // distance between columns, in pixels
+    std::uint32_t* origin;     // pixel (0, 0) of the DC's coordinate space
+    std::intptr_t xStride;     // distance between horizontal neighbours, in pixels
+    std::intptr_t yStride;     // and between vertical ones
     std::intptr_t left, top;   // readable and writable rectangle, DC coordinates
     std::uintptr_t width, height;  // its size
     std::intptr_t directWrite; // nonzero when a written colour is stored as it is (24/32 bpp)
+    bool* written;             // the bitmap's mark of an inline write; never null
 };
 extern DcFastPath* g_dcFastPaths;       // never null
 extern std::uintptr_t g_dcFastPathCount;  // at least 1
@@ -134,20 +136,22 @@ struct PixelAt {
     std::intptr_t index;
     bool inside;
     bool directWrite;
+    bool* written;
 };
 inline PixelAt Locate(HDC hdc, int x, int y) {
     const DcFastPath& f = FastPathOf(hdc);
     std::uintptr_t handle = f.handle;
     std::uint32_t* origin = f.origin;
-    std::intptr_t stride = f.stride, left = f.left, top = f.top;
+    std::intptr_t xStride = f.xStride, yStride = f.yStride, left = f.left, top = f.top;
     std::uintptr_t width = f.width, height = f.height;
     bool direct = f.directWrite != 0;
+    bool* written = f.written;
     // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it. The
     // tests are combined without branches, so the ones a loop does not change are done once.
     bool inside = (static_cast<int>(handle == reinterpret_cast<std::uintptr_t>(hdc)) &
                    static_cast<int>(static_cast<std::uintptr_t>(x - left) < width) &
                    static_cast<int>(static_cast<std::uintptr_t>(y - top) < height)) != 0;
-    return PixelAt{origin, x * stride + y, inside, direct};
+    return PixelAt{origin, x * xStride + y * yStride, inside, direct, written};
 }
 }  // namespace detail
 
@@ -162,6 +166,8 @@ inline COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     if (!p.inside) return CLR_INVALID;
     color = p.directWrite ? color & 0x00FFFFFF : detail::QuantiseForDc(hdc, color);
     p.origin[p.index] = color;
+    // A bool store aliases neither the records nor the pixels, so loops keep both in registers.
+    *p.written = true;
     return color;
 }
 inline BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) {

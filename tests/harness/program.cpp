@@ -64,12 +64,14 @@ TestImage SolidImage(int width, int height, COLORREF color) {
 void ProgramTest::SetUp() {
     DesktopTest::SetUp();
     App = AppState{};
+    App.SplashShown = splashShown_ ? 1 : 0;
     instance_ = CreateModuleInstance(&kResourceScript);
 }
 
 void ProgramTest::Restart() {
     core::ResetCoreState();
     App = AppState{};
+    App.SplashShown = splashShown_ ? 1 : 0;
     instance_ = CreateModuleInstance(&kResourceScript);
 }
 

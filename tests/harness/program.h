@@ -53,6 +53,16 @@ protected:
     std::vector<std::string> StatusTexts();
 
     win32::HINSTANCE instance_ = nullptr;
+    bool splashShown_ = false;  // what SplashShown starts as, after SetUp and Restart
+};
+
+// The splash of the first paint belongs to the canvas; these tests run a window that has shown it.
+class QuietProgramTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        splashShown_ = true;
+        ProgramTest::SetUp();
+    }
 };
 
 TestImage SolidImage(int width, int height, win32::COLORREF color);

@@ -1,0 +1,153 @@
+// The canvas of the running program on the headless back end: a 4000 x 3000 image in a 1920 x 1080
+// client area, checker on, the whole image selected. One full paint at each zoom (after an edit,
+// so nothing computed before is reused, and repeated), and one timer tick with its repaint and
+// the hand-over of what changed. The 50 % paint runs beside OpenCV's nearest-neighbour resize
+// into the same size, single-threaded.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "platform/core/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "resources/resource_script.h"
+#include "view/canvas.h"
+
+using namespace win32;
+
+namespace {
+
+constexpr int kImageWidth = 4000;
+constexpr int kImageHeight = 3000;
+constexpr int kClientWidth = 1920;
+constexpr int kClientHeight = 1080;
+
+class Program {
+public:
+    Program() {
+        std::string folder = (std::filesystem::temp_directory_path() / "lumatrove-bench-XXXXXX").string();
+        if (mkdtemp(folder.data())) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        core::SetBackend(&backend_);
+        App = AppState{};
+        App.Instance = CreateModuleInstance(&kResourceScript);
+        App.SplashShown = 1;
+        RegisterMainWindowClass(App.Instance);
+        window = CreateMainWindow(App.Instance);
+        RECT outer, client;
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &client);
+        MoveWindow(window, 0, 0, kClientWidth + (outer.right - outer.left) - client.right,
+                   kClientHeight + (outer.bottom - outer.top) - client.bottom, FALSE);
+        ShowWindow(window, SW_SHOWNORMAL);
+        HDC screen = GetDC(nullptr);
+        App.ImageBitmap = CreateCompatibleBitmap(screen, kImageWidth, kImageHeight);
+        ReleaseDC(nullptr, screen);
+        SelectObject(App.WorkSurface, App.ImageBitmap);
+        for (int x = 0; x < kImageWidth; ++x)
+            for (int y = 0; y < kImageHeight; ++y)
+                SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>((x * 7 + y * 13) & 0xFFFFFF));
+        App.ImageWidth = kImageWidth;
+        App.ImageHeight = kImageHeight;
+        App.ImageLoaded = 1;
+        App.EndX = kImageWidth;
+        App.EndY = kImageHeight;
+        App.CheckBackground = 1;
+    }
+    // The whole client area repainted with erase, as after an operation or a zoom change.
+    void FullPaint() {
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+    }
+    void Tick() {
+        CanvasTimerTick(window);
+        UpdateWindow(window);
+    }
+    HWND window = nullptr;
+
+private:
+    headless::HeadlessBackend backend_;
+};
+
+Program& TheProgram() {
+    static Program program;
+    return program;
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// OpenCV's nearest-neighbour halving of the same pixels, one thread: the mean of a few runs.
+double OpenCvHalvingMs() {
+    static const double ms = [] {
+        cv::setNumThreads(1);
+        cv::Mat image(kImageHeight, kImageWidth, CV_8UC4);
+        cv::randu(image, 0, 255);
+        cv::Mat half;
+        cv::resize(image, half, cv::Size(kImageWidth / 2, kImageHeight / 2), 0, 0, cv::INTER_NEAREST);
+        constexpr int kRuns = 30;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRuns; ++i)
+            cv::resize(image, half, cv::Size(kImageWidth / 2, kImageHeight / 2), 0, 0, cv::INTER_NEAREST);
+        return Milliseconds(std::chrono::steady_clock::now() - start) / kRuns;
+    }();
+    return ms;
+}
+
+// One paint at a zoom; afterEdit: one pixel of the image changes before each, as an operation's
+// writes would, so the stretch is computed again every time.
+void Paint(benchmark::State& state, INT zoom, bool afterEdit) {
+    Program& p = TheProgram();
+    App.ZoomMode = zoom;
+    p.FullPaint();
+    std::chrono::steady_clock::duration spent{};
+    for (auto _ : state) {
+        if (afterEdit) SetPixel(App.WorkSurface, 0, 0, static_cast<COLORREF>(state.iterations() & 0xFF));
+        auto start = std::chrono::steady_clock::now();
+        p.FullPaint();
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    if (zoom == 2) {
+        double opencv = OpenCvHalvingMs();
+        state.counters["opencv_ms"] = opencv;
+        state.counters["ratio"] = Milliseconds(spent) / static_cast<double>(state.iterations()) / opencv;
+    }
+}
+
+void Tick(benchmark::State& state, INT zoom) {
+    Program& p = TheProgram();
+    App.ZoomMode = zoom;
+    p.FullPaint();
+    for (auto _ : state) p.Tick();
+}
+
+void OpenCvResizeNearest(benchmark::State& state) {
+    cv::setNumThreads(1);
+    cv::Mat image(kImageHeight, kImageWidth, CV_8UC4);
+    cv::randu(image, 0, 255);
+    cv::Mat half;
+    for (auto _ : state) {
+        cv::resize(image, half, cv::Size(kImageWidth / 2, kImageHeight / 2), 0, 0, cv::INTER_NEAREST);
+        benchmark::DoNotOptimize(half.data);
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Paint, At100AfterEdit, 0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, At200AfterEdit, 1, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, At50AfterEdit, 2, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCvResizeNearest)->Name("Paint/At50Peer/opencv_resize_nearest")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, At100Repeated, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, At200Repeated, 1, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, At50Repeated, 2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tick, At100, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tick, At200, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tick, At50, 2)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,52 @@
+// The program's command and OpenCV's closest equivalent, timed by turns inside one benchmark so
+// that both meet the same machine; the medians and their ratio are reported as counters.
+#pragma once
+
+#include <sys/prctl.h>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace side_by_side {
+
+inline double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Each step returns false when it failed; the benchmark then stops with an error.
+template <class Program, class Peer>
+void Run(benchmark::State& state, Program program, Peer peer) {
+    cv::setNumThreads(1);
+    // Argument 0 runs the pair with transparent huge pages refused to the whole process.
+    const bool hugePages = state.range(0) != 0;
+    if (!hugePages) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    std::vector<double> ours, theirs;
+    auto timed = [](auto& step, std::vector<double>& into) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = step();
+        into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return ok;
+    };
+    for (auto _ : state) {
+        if (!timed(program, ours) || !timed(peer, theirs)) {
+            state.SkipWithError("a step failed");
+            break;
+        }
+    }
+    if (!hugePages) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    if (ours.empty()) return;
+    state.counters["program_ms"] = Median(ours);
+    state.counters["opencv_ms"] = Median(theirs);
+    state.counters["ratio"] = Median(ours) / Median(theirs);
+}
+
+}  // namespace side_by_side
+
+// Registers a side-by-side benchmark once with huge pages allowed and once without.
+#define SIDE_BY_SIDE(function) \
+    BENCHMARK(function)->ArgName("huge_pages")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()

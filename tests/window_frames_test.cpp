@@ -1,0 +1,180 @@
+// A window's framebuffer is laid out in rows for the desktop, yet draws exactly like a memory
+// bitmap; the desktop is handed what changed; a repeated blit shows every change to its source.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/bitmap.h"
+#include "platform/core/user_internal.h"
+#include "tests/harness/desktop.h"
+
+using namespace win32;
+using namespace harness;
+
+namespace {
+
+// A memory DC with its own 32-bit bitmap, filled with a pattern that differs in every pixel.
+struct Memory {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+    Memory(int width, int height, COLORREF fill = CLR_INVALID) {
+        bitmap = CreateBitmap(width, height, 1, 32, nullptr);
+        previous = SelectObject(dc, bitmap);
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                SetPixel(dc, x, y, fill != CLR_INVALID ? fill : static_cast<COLORREF>((x * 41 + y * 7919) & 0xFFFFFF));
+    }
+    ~Memory() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+struct Blit {
+    const char* name;
+    std::function<void(HDC dest, HDC src)> draw;
+};
+
+class WindowFrameTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        window_ = CreateLoggedWindow();
+        PumpUntilIdle();
+        backend().ClearRecords();
+    }
+    // What the client area shows, as the memory bitmap a blit would fill the same way.
+    void ExpectSameAs(HDC memory, int width, int height) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (PixelAt(window_, x, y) != GetPixel(memory, x, y)) {
+                    ADD_FAILURE() << "window and memory differ at (" << x << ", " << y << ")";
+                    return;
+                }
+    }
+    HWND window_ = nullptr;
+};
+
+TEST_F(WindowFrameTest, BlitsIntoAWindowGiveThePixelsTheyGiveInAMemoryBitmap) {
+    Memory source(53, 37);
+    const Blit blits[] = {
+        {"copy", [&](HDC d, HDC s) { BitBlt(d, 3, 4, 40, 30, s, 5, 2, SRCCOPY); }},
+        {"copy from beyond the source", [&](HDC d, HDC s) { BitBlt(d, 0, 0, 80, 60, s, -7, -3, SRCCOPY); }},
+        {"doubled", [&](HDC d, HDC s) { StretchBlt(d, 1, 2, 106, 74, s, 0, 0, 53, 37, SRCCOPY); }},
+        {"halved", [&](HDC d, HDC s) { StretchBlt(d, 0, 0, 26, 18, s, 0, 0, 52, 36, SRCCOPY); }},
+        {"five to two", [&](HDC d, HDC s) { StretchBlt(d, 2, 1, 2, 7, s, 0, 0, 5, 37, SRCCOPY); }},
+        {"shrunk unevenly", [&](HDC d, HDC s) { StretchBlt(d, 0, 0, 17, 11, s, 3, 1, 50, 36, SRCCOPY); }},
+        {"filled", [&](HDC d, HDC) {
+             RECT r{4, 5, 30, 12};
+             FillRect(d, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         }},
+    };
+    for (const Blit& b : blits) {
+        SCOPED_TRACE(b.name);
+        Memory expected(120, 90, 0xFFFFFF);
+        b.draw(expected.dc, source.dc);
+        InvalidateRect(window_, nullptr, TRUE);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window_, &ps);
+        b.draw(dc, source.dc);
+        EndPaint(window_, &ps);
+        ExpectSameAs(expected.dc, 120, 90);
+    }
+}
+
+TEST_F(WindowFrameTest, AWindowReadsBackAndScrollsWithinItselfLikeABitmap) {
+    Memory source(60, 40);
+    HDC dc = GetDC(window_);
+    BitBlt(dc, 0, 0, 60, 40, source.dc, 0, 0, SRCCOPY);
+    Memory back(60, 40, 0);
+    BitBlt(back.dc, 0, 0, 60, 40, dc, 0, 0, SRCCOPY);
+    for (int x = 0; x < 60; x += 7)
+        for (int y = 0; y < 40; y += 3) EXPECT_EQ(GetPixel(back.dc, x, y), GetPixel(source.dc, x, y)) << x << "," << y;
+    Memory scrolled(60, 40);
+    BitBlt(scrolled.dc, 5, 3, 50, 30, scrolled.dc, 0, 0, SRCCOPY);
+    BitBlt(dc, 5, 3, 50, 30, dc, 0, 0, SRCCOPY);
+    Memory halved(30, 20, 0), halvedBack(30, 20, 0);
+    StretchBlt(halved.dc, 0, 0, 30, 20, scrolled.dc, 0, 0, 60, 40, SRCCOPY);
+    StretchBlt(halvedBack.dc, 0, 0, 30, 20, dc, 0, 0, 60, 40, SRCCOPY);
+    ReleaseDC(window_, dc);
+    ExpectSameAs(scrolled.dc, 60, 40);
+    for (int x = 0; x < 30; ++x)
+        for (int y = 0; y < 20; ++y) ASSERT_EQ(GetPixel(halvedBack.dc, x, y), GetPixel(halved.dc, x, y)) << x << "," << y;
+}
+
+// The same blit again after its source changed, by every way a source can change, shows the change.
+TEST_F(WindowFrameTest, ARepeatedBlitShowsWhatChangedInItsSource) {
+    const struct {
+        const char* name;
+        std::function<void(HDC source)> change;
+    } changes[] = {
+        {"SetPixel", [](HDC s) { SetPixel(s, 10, 10, 0x0000FF); }},
+        {"SetPixelV", [](HDC s) { SetPixelV(s, 11, 10, 0x00FF00); }},
+        {"a blit into it", [](HDC s) {
+             Memory other(4, 4, 0x123456);
+             BitBlt(s, 8, 8, 4, 4, other.dc, 0, 0, SRCCOPY);
+         }},
+        {"FillRect", [](HDC s) {
+             RECT r{9, 9, 13, 13};
+             FillRect(s, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         }},
+    };
+    const Blit blits[] = {
+        {"copy", [](HDC d, HDC s) { BitBlt(d, 0, 0, 100, 100, s, 0, 0, SRCCOPY); }},
+        {"doubled", [](HDC d, HDC s) { StretchBlt(d, 0, 0, 200, 200, s, 0, 0, 100, 100, SRCCOPY); }},
+        {"halved", [](HDC d, HDC s) { StretchBlt(d, 0, 0, 50, 50, s, 0, 0, 100, 100, SRCCOPY); }},
+    };
+    for (const Blit& b : blits)
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(b.name) + " after " + c.name);
+            Memory source(100, 100);
+            HDC dc = GetDC(window_);
+            RECT all{0, 0, 200, 200};
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            for (int i = 0; i < 3; ++i) b.draw(dc, source.dc);  // seen, then kept
+            c.change(source.dc);
+            b.draw(dc, source.dc);
+            ReleaseDC(window_, dc);
+            Memory expected(200, 200, 0xFFFFFF);
+            b.draw(expected.dc, source.dc);
+            ExpectSameAs(expected.dc, 200, 200);
+        }
+}
+
+TEST_F(WindowFrameTest, TheDesktopIsHandedWhatChangedAndNothingWhenNothingDid) {
+    auto changedOnce = [&](std::function<void(HDC)> draw) {
+        backend().ClearRecords();
+        HDC dc = GetDC(window_);
+        draw(dc);
+        ReleaseDC(window_, dc);
+        return backend().Presents();
+    };
+    auto one = changedOnce([](HDC dc) { SetPixel(dc, 15, 16, 0x010203); });
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(one[0].changed.size(), 1u);
+    const RECT& r = one[0].changed[0];
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{15, 16, 16, 17}));
+
+    EXPECT_TRUE(changedOnce([](HDC dc) { SetPixel(dc, 15, 16, 0x010203); }).empty()) << "the same pixel again";
+    EXPECT_TRUE(changedOnce([](HDC dc) {
+                    SetPixel(dc, 40, 40, 0x000000);
+                    SetPixel(dc, 40, 40, 0xFFFFFF);
+                }).empty())
+        << "drawn over with what was there";
+
+    MoveWindow(window_, 0, 0, 300, 200, TRUE);
+    PumpUntilIdle();
+    ASSERT_FALSE(backend().Presents().empty());
+    RECT client;
+    GetClientRect(window_, &client);
+    const RECT& all = backend().Presents().back().changed.front();
+    EXPECT_EQ((std::vector<LONG>{all.left, all.top, all.right, all.bottom}),
+              (std::vector<LONG>{0, 0, client.right, client.bottom}))
+        << "a resized frame is handed over whole";
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "view/canvas.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "dialogs/about_dialog.h"
+#include "resources/resource_ids.h"
+
+using namespace win32;
+
+namespace {
+
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr INT kTileStep = 32;
+
+// Window position of an image position at each ZoomMode: v * multiplier / divisor, and the far
+// edge of the marquee farEdge further, onto the last pixel of a 2 x 2 block at 200 %.
+struct Zoom {
+    INT multiplier;
+    INT divisor;
+    INT farEdge;
+};
+constexpr Zoom kZooms[] = {
+    {1, 1, 0},  // 100 %
+    {2, 1, 1},  // 200 %
+    {1, 2, 0},  // 50 %
+};
+
+const Zoom& CurrentZoom() { return kZooms[App.ZoomMode >= 0 && App.ZoomMode <= 2 ? App.ZoomMode : 0]; }
+INT Scaled(INT v, const Zoom& z) { return v * z.multiplier / z.divisor; }
+
+void CopyImage(HDC dc, const RECT& paint, HDC workSurface) {
+    if (App.ImageWidth <= 0 || App.ImageHeight <= 0) return;
+    if (App.ZoomMode == 0) {
+        BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, workSurface, paint.left,
+               paint.top - App.ToolbarOffset, SRCCOPY);
+        return;
+    }
+    const Zoom& z = CurrentZoom();
+    StretchBlt(dc, 0, App.ToolbarOffset, Scaled(App.ImageWidth, z), Scaled(App.ImageHeight, z), workSurface, 0, 0,
+               App.ImageWidth, App.ImageHeight, SRCCOPY);
+}
+
+COLORREF DashColour(INT p) {
+    std::int64_t v = (std::int64_t{p} + App.MarqueePhase) % 8;
+    return v < 4 ? kBlack : kWhite;
+}
+
+// Positions outside the paint rectangle are ignored by SetPixel, so the loops skip them.
+void DrawMarquee(HDC dc, const RECT& paint) {
+    const Zoom& z = CurrentZoom();
+    INT x0 = Scaled(std::min(App.StartX, App.EndX), z);
+    INT x1 = Scaled(std::max(App.StartX, App.EndX), z) + z.farEdge;
+    INT y0 = Scaled(std::min(App.StartY, App.EndY), z) + App.ToolbarOffset;
+    INT y1 = Scaled(std::max(App.StartY, App.EndY), z) + z.farEdge + App.ToolbarOffset;
+    for (INT x = std::max(x0, paint.left), end = std::min(x1, paint.right); x < end; ++x) {
+        COLORREF c = DashColour(x);
+        SetPixel(dc, x, y0, c);
+        SetPixel(dc, x, y1, c);
+    }
+    for (INT y = std::max(y0, paint.top), end = std::min(y1, paint.bottom); y < end; ++y) {
+        COLORREF c = DashColour(y);
+        SetPixel(dc, x0, y, c);
+        SetPixel(dc, x1, y, c);
+    }
+}
+
+}  // namespace
+
+void DrawCheckerBackground(HDC paintDc, HWND window, INT bitmapId) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    INT w = outer.right - outer.left;
+    INT h = outer.bottom - outer.top;
+    auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    HBITMAP tile = LoadBitmapA(module, MAKEINTRESOURCEA(bitmapId));
+    BITMAP size{};
+    HDC tileDc = CreateCompatibleDC(paintDc);
+    // A missing tile draws nothing rather than dividing by its zero size.
+    if (GetObjectA(tile, sizeof size, &size) && size.bmWidth > 0 && size.bmHeight > 0) {
+        SelectObject(tileDc, tile);
+        INT cols = w / size.bmWidth;
+        INT rows = h / size.bmHeight;
+        for (INT i = 0; i <= cols; ++i)
+            for (INT j = 0; j <= rows; ++j)
+                BitBlt(paintDc, kTileStep * i, kTileStep * j + App.ToolbarOffset, size.bmWidth, size.bmHeight, tileDc,
+                       0, 0, SRCCOPY);
+    }
+    DeleteDC(tileDc);
+    DeleteObject(tile);
+}
+
+void PaintCanvas(HWND window, HDC workSurface) {
+    // Set first: the paints and ticks the box's own loop delivers must not show it again.
+    if (App.SplashShown == 0) {
+        App.SplashShown = 1;
+        DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_ABOUT), nullptr, AboutDialogProc, 0);
+    }
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    if (App.CheckBackground == 1) DrawCheckerBackground(dc, window, IDB_CHECKER);
+    CopyImage(dc, ps.rcPaint, workSurface);
+    DrawMarquee(dc, ps.rcPaint);
+    EndPaint(window, &ps);
+}
+
+void CanvasTimerTick(HWND window) {
+    // Wraps like the platform's 32-bit counter after years of ticks, rather than overflowing.
+    App.MarqueePhase = static_cast<INT>(static_cast<std::uint32_t>(App.MarqueePhase) + 1u);
+    InvalidateRect(window, nullptr, FALSE);
+}
