@@ -146,6 +146,19 @@ TEST_F(Gdi, AColumnOfA32BitBitmapIsItsPixelsWithTheRowsInside) {
     EXPECT_EQ(GetPixel(c.dc, 1, 2), 0x123456u);
 }
 
+TEST_F(Gdi, AStretchSeesWhatWasWrittenThroughAColumn) {
+    Canvas source(4, 4, 32, 0xFFFFFF);
+    Canvas half(2, 2);
+    for (int pass = 0; pass < 2; ++pass) ASSERT_TRUE(StretchBlt(half.dc, 0, 0, 2, 2, source.dc, 0, 0, 4, 4, SRCCOPY));
+    ASSERT_EQ(GetPixel(half.dc, 0, 0), 0xFFFFFFu);
+    COLUMN_SPAN span{};
+    ASSERT_TRUE(GetBitmapColumn(source.dc, 1, 0, 3, &span));
+    span.bits[1] = 0x00FF00;
+    ASSERT_TRUE(StretchBlt(half.dc, 0, 0, 2, 2, source.dc, 0, 0, 4, 4, SRCCOPY));
+    EXPECT_EQ(GetPixel(half.dc, 0, 0), 0x00FF00u);  // the 2 x 2 block ANDed
+    EXPECT_EQ(GetPixel(half.dc, 1, 1), 0xFFFFFFu);
+}
+
 TEST_F(Gdi, ThereIsNoColumnOutsideA32BitMemoryBitmap) {
     Canvas c(4, 5);
     const struct {

@@ -91,13 +91,14 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
     DcView view;
     if (!span || !dc || dc->kind != DcKind::Memory || !ViewOf(*dc, &view) || !view.bitmap) return FALSE;
     core::Bitmap& b = *view.bitmap;
-    if (b.bitsPerPixel != 32 || x < 0 || x >= b.width) return FALSE;
+    if (b.bitsPerPixel != 32 || b.layout != core::PixelLayout::Columns || x < 0 || x >= b.width) return FALSE;
     int first = firstRow > 0 ? firstRow : 0;
     int last = lastRow < b.height - 1 ? lastRow : b.height - 1;
     if (first > last) return FALSE;
-    span->bits = b.pixels.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(b.height) + first;
+    span->bits = b.pixels.data() + b.Index(x, first);
     span->first = first;
     span->last = last;
+    core::MarkWritten(b);  // the caller may write through the pointer
     return TRUE;
 }
 

@@ -94,7 +94,8 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 // Our own extension: a column of the 32-bpp bitmap selected into a memory DC, whose pixels lie
 // one after another (row y of the column is bits[y - first]). Fails for any other surface, for a
 // column outside the bitmap and when no row of firstRow..lastRow lies inside it; the caller then
-// works through GetPixel and SetPixel.
+// works through GetPixel and SetPixel. The bitmap counts as changed when the column is handed out,
+// so writes through the pointer belong before the bitmap is next drawn from.
 struct COLUMN_SPAN {
     DWORD* bits;  // the pixel of row first
     int first;    // the rows of the range that lie inside the bitmap, both inclusive
