@@ -79,6 +79,7 @@ struct Program {
         setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
         core::SetBackend(backend.get());
         App = AppState{};
+        App.SplashShown = 1;  // the about box of the first paint would wait for an answer
         App.Instance = CreateModuleInstance(&kResourceScript);
         RegisterMainWindowClass(App.Instance);
         window = CreateMainWindow(App.Instance);
@@ -102,11 +103,19 @@ Program& TheProgram() {
 
 using Clock = std::chrono::steady_clock;
 
+// What the program's loop does between two commands: the repaint the last one asked for, and any
+// message due. Untimed, so that a dialog's loop does not paint the previous command's result.
+void HandleWhatIsDue() {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+    TheProgram().backend->ClearRecords();
+}
+
 // Times the program's command and OpenCV's equivalent once per iteration, the command as the
-// benchmark's own time; the records of the back end are dropped between iterations, untimed.
+// benchmark's own time.
 void SideBySide(benchmark::State& state, const std::function<void()>& command, const std::function<void()>& peer) {
-    Program& p = TheProgram();
     double programSeconds = 0, peerSeconds = 0;
+    HandleWhatIsDue();
     for (auto _ : state) {
         auto start = Clock::now();
         command();
@@ -117,7 +126,7 @@ void SideBySide(benchmark::State& state, const std::function<void()>& command, c
         state.SetIterationTime(commandTime);
         programSeconds += commandTime;
         peerSeconds += std::chrono::duration<double>(end - middle).count();
-        p.backend->ClearRecords();
+        HandleWhatIsDue();
     }
     double n = static_cast<double>(state.iterations());
     state.counters["opencv_ms"] = peerSeconds / n * 1000;
@@ -240,12 +249,12 @@ void LayerBlendLoop(benchmark::State& s) {
 
 // Figures without a budget, so that nothing regresses unseen.
 void Figure(benchmark::State& state, const std::function<void()>& command) {
-    Program& p = TheProgram();
+    HandleWhatIsDue();
     for (auto _ : state) {
         auto start = Clock::now();
         command();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        p.backend->ClearRecords();
+        HandleWhatIsDue();
     }
 }
 void LayerCommand(benchmark::State& s) {
