@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +94,11 @@ struct Program {
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) image.at<std::uint32_t>(y, x) = GetPixel(App.WorkSurface, x, y);
         backend->ClearRecords();
+    }
+    ~Program() {
+        core::SetBackend(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 };
 
