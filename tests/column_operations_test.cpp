@@ -46,8 +46,15 @@ const Rect kSelections[] = {
     {"beyond every side", -2, -3, kWidth + 2, kHeight + 1},
 };
 
+// The reference loop's surfaces: its copy of WorkSurface, which it writes, an untouched copy of the
+// image as the command found it, and SourceSurface as the command left it (the layer picture).
+struct Reference {
+    HDC work;
+    HDC before;
+    HDC source;
+};
 // What the per-pixel loop writes at (x, y) of the reference copy of WorkSurface.
-using PixelRule = std::function<COLORREF(HDC work, HDC source, int x, int y)>;
+using PixelRule = std::function<COLORREF(const Reference& r, int x, int y)>;
 
 struct Operation {
     const char* name;
@@ -64,15 +71,15 @@ struct Operation {
 std::int32_t Read(HDC dc, int x, int y) { return static_cast<std::int32_t>(GetPixel(dc, x, y)); }
 
 PixelRule Point(std::int32_t (*rule)(std::int32_t)) {
-    return [rule](HDC work, HDC, int x, int y) { return static_cast<COLORREF>(rule(Read(work, x, y))); };
+    return [rule](const Reference& r, int x, int y) { return static_cast<COLORREF>(rule(Read(r.work, x, y))); };
 }
 
 PixelRule Kernel(const std::int32_t (&w)[3][3], std::int32_t divisor) {
-    return [&w, divisor](HDC, HDC source, int x, int y) {
+    return [&w, divisor](const Reference& ref, int x, int y) {
         std::int32_t r = 0, g = 0, b = 0;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) {
-                std::int32_t n = Read(source, x + dx, y + dy);
+                std::int32_t n = Read(ref.before, x + dx, y + dy);
                 r += w[dy + 1][dx + 1] * RedOf(n);
                 g += w[dy + 1][dx + 1] * GreenOf(n);
                 b += w[dy + 1][dx + 1] * BlueOf(n);
@@ -147,7 +154,7 @@ protected:
 
     // The command, then the plain loop over the region it visited on a copy of the image as it was.
     void ExpectSameAsPerPixelLoop(const Operation& op, const std::function<void()>& run, bool wholeImage = false) {
-        Copy copy(LikeImage());
+        Copy copy(LikeImage()), before(LikeImage());
         HDC reference = copy.dc;
         INT modifiedBefore = App.Modified;
         backend().ClearRecords();
@@ -157,7 +164,8 @@ protected:
         std::vector<std::string> texts;
         if (op.waitText) texts.push_back("Please wait...");
         for (int x = sx; x <= ex; ++x) {
-            for (int y = sy; y <= ey; ++y) SetPixel(reference, x, y, op.rule(reference, App.SourceSurface, x, y));
+            for (int y = sy; y <= ey; ++y)
+                SetPixel(reference, x, y, op.rule({reference, before.dc, App.SourceSurface}, x, y));
             if (!op.progressFormat) continue;
             char text[64];
             wsprintfA(text, op.progressFormat, ex == sx ? 100 : (x - sx) * 100 / (ex - sx));
@@ -217,8 +225,8 @@ TEST_F(ColumnOperationsTest, TheMagicFilterMatchesThePerPixelLoopWithTheOffsetIt
         // round it.
         std::int32_t offset = 0;
         const Operation op{"magic", ID_FILTER_MAGIC,
-                           [&offset](HDC work, HDC, int x, int y) {
-                               return static_cast<COLORREF>(MagicRule(Read(work, x, y), offset));
+                           [&offset](const Reference& r, int x, int y) {
+                               return static_cast<COLORREF>(MagicRule(Read(r.work, x, y), offset));
                            },
                            nullptr, false, false, false, true, true};
         int x = std::clamp(s.startX, 0, kWidth - 1), y = std::clamp(s.startY, 0, kHeight - 1);
@@ -232,13 +240,13 @@ TEST_F(ColumnOperationsTest, TheMagicFilterMatchesThePerPixelLoopWithTheOffsetIt
 
 TEST_F(ColumnOperationsTest, BrightnessAndColourBalanceMatchThePerPixelLoop) {
     const Operation brightness{"brightness", ID_IMAGE_BRIGHTNESS,
-                               [](HDC work, HDC, int x, int y) {
-                                   return static_cast<COLORREF>(OffsetRule(Read(work, x, y), 70, 70, 70));
+                               [](const Reference& r, int x, int y) {
+                                   return static_cast<COLORREF>(OffsetRule(Read(r.work, x, y), 70, 70, 70));
                                },
                                "明るさの調整中... %d%%", true, true, true, true, true};
     const Operation balance{"colour balance", ID_IMAGE_COLORBALANCE,
-                            [](HDC work, HDC, int x, int y) {
-                                return static_cast<COLORREF>(OffsetRule(Read(work, x, y), 120, -40, -255));
+                            [](const Reference& r, int x, int y) {
+                                return static_cast<COLORREF>(OffsetRule(Read(r.work, x, y), 120, -40, -255));
                             },
                             "カラーバランス... %d%%", true, true, true, true, true};
     ForEachCase([&](const Rect&) {
@@ -288,8 +296,8 @@ TEST_F(ColumnOperationsTest, FiltersMatchThePerPixelLoop) {
 
 TEST_F(ColumnOperationsTest, TheLayerBlendMatchesThePerPixelLoop) {
     const Operation op{"layer", ID_IMAGE_LAYER,
-                       [](HDC work, HDC source, int x, int y) {
-                           return static_cast<COLORREF>(BlendRule(Read(source, x, y), Read(work, x, y)));
+                       [](const Reference& r, int x, int y) {
+                           return static_cast<COLORREF>(BlendRule(Read(r.source, x, y), Read(r.work, x, y)));
                        },
                        nullptr, false, false, false, false, true};
     ForEachCase([&](const Rect&) {
