@@ -293,9 +293,13 @@ void ProgressTexts(benchmark::State& s) {
         for (int x = 0; x <= kWidth; ++x) ShowColumnProgress("色の反転... %d%%", x * 100 / kWidth);
     });
 }
+// The three zoom commands, each with the paint it asks for.
 void Zoom(benchmark::State& s) {
     Figure(s, [] {
-        for (WORD id : {ID_ZOOM_50, ID_ZOOM_200, ID_ZOOM_100}) DispatchCommand(TheProgram().window, id);
+        for (WORD id : {ID_ZOOM_50, ID_ZOOM_200, ID_ZOOM_100}) {
+            DispatchCommand(TheProgram().window, id);
+            HandleWhatIsDue();
+        }
     });
 }
 
