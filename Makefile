@@ -50,6 +50,7 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMATROVE_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove_bench
 	$(BENCH_BUILD)/bench/lumatrove_bench
+	LUMATROVE_ISA=baseline $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='^Operation/'
 
 fuzz: deps
 	@tools/install-deps.sh fuzz

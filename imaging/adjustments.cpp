@@ -1,5 +1,7 @@
 #include "imaging/adjustments.h"
 
+#include <cstring>
+
 #include "imaging/color_rules.h"
 #include "imaging/operation_frame.h"
 #include "resources/resource_ids.h"
@@ -34,6 +36,47 @@ INT ShowColorBalanceDialog(HWND) {
     return 1;
 }
 
+// On memory the offsets go to 8 pixels at once, one 16-bit lane per byte of a pixel (red, green,
+// blue, then the top byte, which stays 0), clamped lane by lane: baseline x86-64 then need not
+// take each pixel apart.
+using PixelBytes = std::uint8_t __attribute__((vector_size(32)));
+using ChannelLanes = std::int16_t __attribute__((vector_size(64)));
+
+void OffsetRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, std::int32_t r, std::int32_t g,
+                std::int32_t b) {
+    constexpr std::ptrdiff_t kPixels = sizeof(PixelBytes) / 4;
+    ChannelLanes offsets{};
+    PixelBytes colourBytes{};
+    for (std::size_t i = 0; i < sizeof(PixelBytes); i += 4) {
+        offsets[i] = static_cast<std::int16_t>(r);
+        offsets[i + 1] = static_cast<std::int16_t>(g);
+        offsets[i + 2] = static_cast<std::int16_t>(b);
+        colourBytes[i] = colourBytes[i + 1] = colourBytes[i + 2] = 0xFF;
+    }
+    std::ptrdiff_t y = first;
+    for (; y + kPixels <= last + 1; y += kPixels) {
+        PixelBytes bytes;
+        std::memcpy(&bytes, work + y, sizeof bytes);
+        bytes &= colourBytes;
+        ChannelLanes lanes = __builtin_convertvector(bytes, ChannelLanes) + offsets;
+        lanes = lanes < 0 ? 0 : lanes;  // ClampChannel, lane by lane
+        lanes = lanes > 255 ? 255 : lanes;
+        bytes = __builtin_convertvector(lanes, PixelBytes);
+        std::memcpy(work + y, &bytes, sizeof bytes);
+    }
+    for (; y <= last; ++y)
+        work[y] = static_cast<std::uint32_t>(OffsetRule(static_cast<std::int32_t>(work[y] & kColourBits), r, g, b));
+}
+
+// The offsets are read when the loop runs: the dialog sets them after the command started.
+void OffsetColumn(const ColumnSpan& column, std::int32_t r, std::int32_t g, std::int32_t b) {
+    MapColumn(
+        column, [=](std::int32_t c) { return OffsetRule(c, r, g, b); },
+        [=](std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
+            OffsetRows(work, first, last, r, g, b);
+        });
+}
+
 INT SliderPosition(HWND dialog, int id) { return static_cast<INT>(SendDlgItemMessageA(dialog, id, TBM_GETPOS, 0, 0)); }
 
 }  // namespace
@@ -41,10 +84,8 @@ INT SliderPosition(HWND dialog, int id) { return static_cast<INT>(SendDlgItemMes
 void AdjustBrightness(HWND window) {
     RunOperation(
         kBrightnessRow, window,
-        [](int x, int y) {
-            auto c = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
-            std::int32_t o = App.BrightnessOffset;
-            SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>(OffsetRule(c, o, o, o)));
+        [](const ColumnSpan& column) {
+            OffsetColumn(column, App.BrightnessOffset, App.BrightnessOffset, App.BrightnessOffset);
         },
         ShowBrightnessDialog);
 }
@@ -53,11 +94,7 @@ void AdjustColorBalance(HWND window) {
     g_colorBalanceConfirmed = false;
     RunOperation(
         kColorBalanceRow, window,
-        [](int x, int y) {
-            auto c = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
-            SetPixel(App.WorkSurface, x, y,
-                     static_cast<COLORREF>(OffsetRule(c, App.RedOffset, App.GreenOffset, App.BlueOffset)));
-        },
+        [](const ColumnSpan& column) { OffsetColumn(column, App.RedOffset, App.GreenOffset, App.BlueOffset); },
         ShowColorBalanceDialog);
     if (g_colorBalanceConfirmed) SetModified(1);
 }

@@ -28,13 +28,23 @@ INT ChooseLayerPicture(HWND window) {
 
 }  // namespace
 
-void BlendLayer(HWND window) {
-    RunOperation(
-        kLayerRow, window,
+void BlendColumn(const ColumnSpan& column) {
+    RowRange rows{column.first, column.last};
+    const std::uint32_t* layer = ColumnRows(App.SourceSurface, column.x, 0, rows);
+    std::uint32_t* work = ColumnRows(App.WorkSurface, column.x, 0, rows);
+    WalkColumn(
+        column, rows,
         [](int x, int y) {
             auto l = static_cast<std::int32_t>(GetPixel(App.SourceSurface, x, y));
             auto w = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
             SetPixelV(App.WorkSurface, x, y, static_cast<COLORREF>(BlendRule(l, w)));
         },
-        ChooseLayerPicture);
+        [layer, work](std::ptrdiff_t first, std::ptrdiff_t last) {
+            for (std::ptrdiff_t y = first; y <= last; ++y)
+                work[y] = static_cast<std::uint32_t>(BlendRule(static_cast<std::int32_t>(layer[y] & kColourBits),
+                                                               static_cast<std::int32_t>(work[y] & kColourBits))) &
+                          kColourBits;
+        });
 }
+
+void BlendLayer(HWND window) { RunOperation(kLayerRow, window, BlendColumn, ChooseLayerPicture); }

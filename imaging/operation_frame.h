@@ -1,11 +1,12 @@
 // The common start and end of every image operation. Each operation is a row of steps; the steps
-// live here once and the pixel loop visits the region column by column, x outer and y inner.
+// live here once and the pixel loop hands the region to the operation column by column.
 #pragma once
 
 #include <initializer_list>
 
 #include "app/app_state.h"
 #include "app/shell.h"
+#include "imaging/column_walk.h"
 #include "imaging/pixel_surfaces.h"
 #include "view/selection.h"
 
@@ -54,19 +55,19 @@ win32::INT ProgressAfterColumn(const PixelRegion& region, win32::INT x);
 // An operation's own step; 0 ends the operation there.
 using PrepareStep = win32::INT (*)(win32::HWND window);
 
-template <class Rule>
-void VisitPixels(const PixelRegion& region, const char* progressFormat, Rule& rule) {
-    // Bounds in locals: a pixel store could alias the 32-bit fields and force a reload per pixel.
-    // 64-bit counters: a Selection may reach the top of the 32-bit range after a press.
-    const long long startY = region.startY, endX = region.endX, endY = region.endY;
-    for (long long x = region.startX; x <= endX; ++x) {
-        for (long long y = startY; y <= endY; ++y) rule(static_cast<int>(x), static_cast<int>(y));
+// The operation gets each column as one span, then the column's progress text is written.
+template <class ColumnOperation>
+void VisitColumns(const PixelRegion& region, const char* progressFormat, const ColumnOperation& operation) {
+    // 64-bit counter: a Selection may reach the top of the 32-bit range after a press.
+    for (long long x = region.startX; x <= region.endX; ++x) {
+        operation(ColumnSpan{static_cast<int>(x), region.startY, region.endY});
         if (progressFormat) ShowColumnProgress(progressFormat, ProgressAfterColumn(region, static_cast<win32::INT>(x)));
     }
 }
 
-template <class Rule>
-void RunOperation(const FrameRow& row, win32::HWND window, Rule rule, PrepareStep prepare = nullptr) {
+template <class ColumnOperation>
+void RunOperation(const FrameRow& row, win32::HWND window, const ColumnOperation& operation,
+                  PrepareStep prepare = nullptr) {
     for (FrameStep step : row.steps) {
         switch (step) {
         case FrameStep::ImageCheck:
@@ -79,7 +80,7 @@ void RunOperation(const FrameRow& row, win32::HWND window, Rule rule, PrepareSte
         case FrameStep::BusyCursor: ShowBusyCursor(); break;
         case FrameStep::PixelLoop: {
             PixelRegion region = RegionToVisit(row.region);
-            VisitPixels(region, row.progressFormat, rule);
+            VisitColumns(region, row.progressFormat, operation);
             break;
         }
         case FrameStep::TimerRestart: RestartRefreshTimer(window); break;

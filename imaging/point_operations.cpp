@@ -15,13 +15,16 @@ const FrameRow kInvertRow{{S::ImageCheck, S::TimerStop, S::PixelLoop, S::TimerRe
 // the image modified too: without it, closing after them would drop the edit unasked.
 const FrameRow kQuickRow{{S::ImageCheck, S::PixelLoop, S::MarkModified, S::Repaint}, nullptr, Region::Selection};
 
-// The rule is a callable type, not a function pointer, so the pixel loop inlines it.
+// The rule is a callable type, not a function pointer, so the column loop inlines it.
+template <class F, class G>
+void RunPointOperation(const FrameRow& row, HWND window, F pixelRule, G colourRule) {
+    RunOperation(row, window, [pixelRule, colourRule](const ColumnSpan& column) {
+        MapColumn(column, pixelRule, ColourRows(colourRule));
+    });
+}
 template <class F>
 void RunPointOperation(const FrameRow& row, HWND window, F pixelRule) {
-    RunOperation(row, window, [pixelRule](int x, int y) {
-        auto c = static_cast<std::int32_t>(GetPixel(App.WorkSurface, x, y));
-        SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>(pixelRule(c)));
-    });
+    RunPointOperation(row, window, pixelRule, pixelRule);
 }
 
 std::uint32_t g_randomState = 1;
@@ -36,9 +39,9 @@ INT NextRandom() {
     return static_cast<INT>((g_randomState >> 16) & 0x7FFF);
 }
 
-void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, Inline<InvertRule>); }
-void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, Inline<GrayscaleRule>); }
-void Sepia(HWND window) { RunPointOperation(kQuickRow, window, Inline<SepiaRule>); }
+void InvertColors(HWND window) { RunPointOperation(kInvertRow, window, Inline<InvertRule>, Inline<InvertColour>); }
+void Grayscale(HWND window) { RunPointOperation(kQuickRow, window, Inline<GrayscaleRule>, Inline<GrayscaleColour>); }
+void Sepia(HWND window) { RunPointOperation(kQuickRow, window, Inline<SepiaRule>, Inline<SepiaColour>); }
 void ExtractRed(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractRedRule>); }
 void ExtractGreen(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractGreenRule>); }
 void ExtractBlue(HWND window) { RunPointOperation(kQuickRow, window, Inline<ExtractBlueRule>); }

@@ -55,6 +55,20 @@ TEST(ColorRules, PointRules) {
     for (const RuleCase& c : kRuleCases) EXPECT_EQ(c.rule(c.in), c.out) << c.name;
 }
 
+TEST(ColorRules, TheFormsForColoursOfASurfaceEqualTheirRulesForEveryColour) {
+    const struct {
+        const char* name;
+        std::int32_t (*form)(std::int32_t);
+        std::int32_t (*rule)(std::int32_t);
+    } forms[] = {
+        {"inversion by XOR", InvertColour, InvertRule},
+        {"greyscale by multiplying", GrayscaleColour, GrayscaleRule},
+        {"sepia by multiplying", SepiaColour, SepiaRule},
+    };
+    for (const auto& f : forms)
+        for (std::int32_t c = 0; c <= 0xFFFFFF; ++c) ASSERT_EQ(f.form(c), f.rule(c)) << f.name << " of " << c;
+}
+
 TEST(ColorRules, MagicOffsetCarriesAcrossChannelsAndStopsAtWhite) {
     EXPECT_EQ(MagicRule(Rgb(240, 0, 0), 41), Rgb(25, 1, 0));
     EXPECT_EQ(MagicRule(Rgb(0xF0, 0xFF, 0xFF), 41), 0xFFFFFF);

@@ -116,6 +116,83 @@ TEST_F(Gdi, SixteenBitLevelsSurviveAWriteAndRead) {
 
 // ---------------------------------------------------------------- objects and handles
 
+// ---------------------------------------------------------------- whole columns
+
+TEST_F(Gdi, AColumnOfA32BitBitmapIsItsPixelsWithTheRowsInside) {
+    Canvas c(4, 5);
+    Paint(c);
+    const struct {
+        int x, firstRow, lastRow;
+        int first, last;
+    } cases[] = {
+        {0, 0, 4, 0, 4},
+        {2, 1, 3, 1, 3},
+        {3, -7, 2, 0, 2},
+        {1, 3, INT_MAX, 3, 4},
+        {2, INT_MIN, INT_MAX, 0, 4},
+        {1, 4, 4, 4, 4},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.x * 100 + k.firstRow);
+        COLUMN_SPAN span{};
+        ASSERT_TRUE(GetBitmapColumn(c.dc, k.x, k.firstRow, k.lastRow, &span));
+        EXPECT_EQ(span.first, k.first);
+        EXPECT_EQ(span.last, k.last);
+        for (int y = span.first; y <= span.last; ++y) EXPECT_EQ(span.bits[y - span.first], Pattern(k.x, y));
+    }
+    COLUMN_SPAN span{};
+    ASSERT_TRUE(GetBitmapColumn(c.dc, 1, 0, 4, &span));
+    span.bits[2] = 0x123456;  // the bitmap's own memory
+    EXPECT_EQ(GetPixel(c.dc, 1, 2), 0x123456u);
+}
+
+TEST_F(Gdi, AStretchSeesWhatWasWrittenThroughAColumn) {
+    Canvas source(4, 4, 32, 0xFFFFFF);
+    Canvas half(2, 2);
+    for (int pass = 0; pass < 2; ++pass) ASSERT_TRUE(StretchBlt(half.dc, 0, 0, 2, 2, source.dc, 0, 0, 4, 4, SRCCOPY));
+    ASSERT_EQ(GetPixel(half.dc, 0, 0), 0xFFFFFFu);
+    COLUMN_SPAN span{};
+    ASSERT_TRUE(GetBitmapColumn(source.dc, 1, 0, 3, &span));
+    span.bits[1] = 0x00FF00;
+    ASSERT_TRUE(StretchBlt(half.dc, 0, 0, 2, 2, source.dc, 0, 0, 4, 4, SRCCOPY));
+    EXPECT_EQ(GetPixel(half.dc, 0, 0), 0x00FF00u);  // the 2 x 2 block ANDed
+    EXPECT_EQ(GetPixel(half.dc, 1, 1), 0xFFFFFFu);
+}
+
+TEST_F(Gdi, ThereIsNoColumnOutsideA32BitMemoryBitmap) {
+    Canvas c(4, 5);
+    const struct {
+        const char* name;
+        int x, firstRow, lastRow;
+    } outside[] = {
+        {"left of it", -1, 0, 4}, {"right of it", 4, 0, 4},   {"above it", 0, -3, -1},
+        {"below it", 0, 5, 9},    {"no rows", 2, 3, 2},       {"the far end of int", INT_MAX, INT_MIN, INT_MAX},
+    };
+    for (const auto& k : outside) {
+        COLUMN_SPAN span{nullptr, 7, 8};
+        EXPECT_FALSE(GetBitmapColumn(c.dc, k.x, k.firstRow, k.lastRow, &span)) << k.name;
+        EXPECT_EQ(span.bits, nullptr) << k.name;
+    }
+    COLUMN_SPAN span{};
+    for (UINT depth : {1u, 8u, 16u, 24u}) {
+        Canvas other(4, 5, depth);
+        EXPECT_FALSE(GetBitmapColumn(other.dc, 0, 0, 4, &span)) << depth;
+    }
+    HBITMAP framebuffer = CreateBitmap(6, 5, 1, 32, nullptr);
+    HDC window = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, RECT{0, 0, 6, 5});
+    EXPECT_FALSE(GetBitmapColumn(window, 0, 0, 4, &span));  // a window's pixels are laid out for its desktop
+    HDC screen = GetDC(nullptr);
+    EXPECT_FALSE(GetBitmapColumn(screen, 0, 0, 0, &span));
+    ReleaseDC(nullptr, screen);
+    EXPECT_FALSE(GetBitmapColumn(nullptr, 0, 0, 4, &span));
+    EXPECT_FALSE(GetBitmapColumn(c.dc, 0, 0, 4, nullptr));
+    HDC stale = CreateCompatibleDC(nullptr);
+    DeleteDC(stale);
+    EXPECT_FALSE(GetBitmapColumn(stale, 0, 0, 0, &span));
+    c.Release();  // the DC is back on its 1 x 1 monochrome bitmap
+    EXPECT_FALSE(GetBitmapColumn(c.dc, 0, 0, 0, &span));
+}
+
 TEST_F(Gdi, AFreshMemoryDcHoldsOneMonochromePixel) {
     HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(GetPixel(dc, 0, 0), 0x000000u);

@@ -1,5 +1,5 @@
-// Single pixels: the records behind the inline GetPixel/SetPixel, kept current for every DC, and
-// the format conversion those leave to the core.
+// Direct pixel access: the records behind the inline GetPixel/SetPixel, kept current for every DC,
+// the format conversion those leave to the core, and whole columns of 32-bpp bitmaps.
 #include <vector>
 
 #include "platform/core/gdi_internal.h"
@@ -81,6 +81,28 @@ void ResetFastPaths() {
 }
 
 }  // namespace win32::core::gdi
+
+namespace win32 {
+
+using namespace core::gdi;
+
+BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span) {
+    const DeviceContext* dc = DcOf(hdc);
+    DcView view;
+    if (!span || !dc || dc->kind != DcKind::Memory || !ViewOf(*dc, &view) || !view.bitmap) return FALSE;
+    core::Bitmap& b = *view.bitmap;
+    if (b.bitsPerPixel != 32 || b.layout != core::PixelLayout::Columns || x < 0 || x >= b.width) return FALSE;
+    int first = firstRow > 0 ? firstRow : 0;
+    int last = lastRow < b.height - 1 ? lastRow : b.height - 1;
+    if (first > last) return FALSE;
+    span->bits = b.pixels.data() + b.Index(x, first);
+    span->first = first;
+    span->last = last;
+    core::MarkWritten(b);  // the caller may write through the pointer
+    return TRUE;
+}
+
+}  // namespace win32
 
 namespace win32::detail {
 

@@ -49,7 +49,10 @@ void PutPadded(Output& out, const Field& field, const char* sign, const char* bo
     if (field.left) out.Repeat(' ', pad);
 }
 
-void PutNumber(Output& out, Field field, const char* sign, std::uint32_t value, unsigned base, bool upper) {
+// The base is a template argument so the digits come from multiplications, not divisions: the
+// operations print one progress text per column.
+template <unsigned base>
+void PutNumber(Output& out, Field field, const char* sign, std::uint32_t value, bool upper = false) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char text[32];
     std::size_t start = sizeof text;
@@ -85,12 +88,12 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
             int value = va_arg(args, int);
             auto magnitude = static_cast<std::uint32_t>(value);
             if (value < 0) magnitude = 0u - magnitude;
-            PutNumber(out, field, value < 0 ? "-" : "", magnitude, 10, false);
+            PutNumber<10>(out, field, value < 0 ? "-" : "", magnitude);
             break;
         }
-        case 'u': PutNumber(out, field, "", va_arg(args, unsigned), 10, false); break;
-        case 'x': PutNumber(out, field, "", va_arg(args, unsigned), 16, false); break;
-        case 'X': PutNumber(out, field, "", va_arg(args, unsigned), 16, true); break;
+        case 'u': PutNumber<10>(out, field, "", va_arg(args, unsigned)); break;
+        case 'x': PutNumber<16>(out, field, "", va_arg(args, unsigned)); break;
+        case 'X': PutNumber<16>(out, field, "", va_arg(args, unsigned), true); break;
         case 'c': {
             char c = static_cast<char>(va_arg(args, int));
             field.zero = false;

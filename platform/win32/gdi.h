@@ -91,6 +91,18 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITM
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
+// Our own extension: a column of the 32-bpp bitmap selected into a memory DC, whose pixels lie
+// one after another (row y of the column is bits[y - first]). Fails for any other surface, for a
+// column outside the bitmap and when no row of firstRow..lastRow lies inside it; the caller then
+// works through GetPixel and SetPixel. The bitmap counts as changed when the column is handed out,
+// so writes through the pointer belong before the bitmap is next drawn from.
+struct COLUMN_SPAN {
+    DWORD* bits;  // the pixel of row first
+    int first;    // the rows of the range that lie inside the bitmap, both inclusive
+    int last;
+};
+BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span);
+
 // GetPixel and SetPixel are the hot path of every image operation, so they are inline and call
 // nothing that could write memory: the compiler may then keep a DC's record in registers for a
 // whole loop of pixel calls.

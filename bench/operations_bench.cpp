@@ -1,0 +1,335 @@
+// Every image command of the program on a 4000 x 3000 image, run as the user runs it through the
+// headless back end (frame, progress text per column and all), beside OpenCV's closest equivalent on
+// the same pixels in one thread. Each iteration runs both, so "ratio" (program over OpenCV) compares
+// them under the same load. The context line says which instruction set the program's loops use;
+// LUMATROVE_ISA=baseline keeps them on baseline x86-64.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "imaging/adjustments.h"
+#include "imaging/instruction_sets.h"
+#include "imaging/layer_blend.h"
+#include "imaging/operation_frame.h"
+#include "platform/core/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "resources/resource_ids.h"
+#include "resources/resource_script.h"
+
+using namespace win32;
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+std::uint32_t g_seed = 12345;
+std::uint32_t RandomColour() {
+    g_seed = g_seed * 1664525u + 1013904223u;
+    return g_seed >> 8;
+}
+
+// A 24-bit BMP of random pixels, bottom-up rows.
+void WriteRandomBmp(const std::string& path) {
+    const std::uint32_t rowBytes = (kWidth * 3 + 3) & ~3u;
+    const std::uint32_t dataBytes = rowBytes * kHeight;
+    std::vector<unsigned char> file(54 + dataBytes);
+    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(0, 'B' | 'M' << 8, 2);
+    put(2, 54 + dataBytes, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kWidth, 4);
+    put(22, kHeight, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, dataBytes, 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) put(54 + static_cast<std::size_t>(y) * rowBytes + x * 3, RandomColour(), 3);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+}
+
+// The program started as its entry starts it, with an image opened through the file dialog.
+struct Program {
+    std::string folder;
+    std::unique_ptr<headless::HeadlessBackend> backend = std::make_unique<headless::HeadlessBackend>();
+    HWND window = nullptr;
+    cv::Mat image;  // the opened image's pixels for OpenCV: rows of red, green, blue, 0
+
+    Program() {
+        char pattern[] = "/tmp/lumatrove-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        setenv("HOME", folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+        core::SetBackend(backend.get());
+        App = AppState{};
+        App.SplashShown = 1;  // the about box of the first paint would wait for an answer
+        App.Instance = CreateModuleInstance(&kResourceScript);
+        RegisterMainWindowClass(App.Instance);
+        window = CreateMainWindow(App.Instance);
+        ShowWindow(window, SW_SHOWNORMAL);
+        WriteRandomBmp(folder + "/image.bmp");
+        WriteRandomBmp(folder + "/layer.bmp");
+        std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it
+        backend->AnswerFileDialog(folder + "/image.bmp");
+        DispatchCommand(window, ID_FILE_OPEN);
+        image.create(kHeight, kWidth, CV_8UC4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) image.at<std::uint32_t>(y, x) = GetPixel(App.WorkSurface, x, y);
+        backend->ClearRecords();
+    }
+    ~Program() {
+        core::SetBackend(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Program& TheProgram() {
+    static Program program;
+    return program;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// What the program's loop does between two commands: the repaint the last one asked for, and any
+// message due. Untimed, so that a dialog's loop does not paint the previous command's result.
+void HandleWhatIsDue() {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+    TheProgram().backend->ClearRecords();
+}
+
+// Times the program's command and OpenCV's equivalent once per iteration, the command as the
+// benchmark's own time.
+void SideBySide(benchmark::State& state, const std::function<void()>& command, const std::function<void()>& peer) {
+    double programSeconds = 0, peerSeconds = 0;
+    HandleWhatIsDue();
+    for (auto _ : state) {
+        auto start = Clock::now();
+        command();
+        auto middle = Clock::now();
+        peer();
+        auto end = Clock::now();
+        double commandTime = std::chrono::duration<double>(middle - start).count();
+        state.SetIterationTime(commandTime);
+        programSeconds += commandTime;
+        peerSeconds += std::chrono::duration<double>(end - middle).count();
+        HandleWhatIsDue();
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["opencv_ms"] = peerSeconds / n * 1000;
+    state.counters["ratio"] = programSeconds / peerSeconds;
+}
+
+void Command(benchmark::State& state, WORD id, const std::function<void()>& peer) {
+    Program& p = TheProgram();
+    App.StartX = App.StartY = 0;
+    App.EndX = kWidth;
+    App.EndY = kHeight;
+    SideBySide(state, [&] { DispatchCommand(p.window, id); }, peer);
+}
+
+// The command with its dialog answered as a user would: sliders set, then OK.
+void CommandWithDialog(benchmark::State& state, WORD id, int dialog, std::vector<std::pair<int, int>> sliders,
+                       const std::function<void()>& peer) {
+    Program& p = TheProgram();
+    App.StartX = App.StartY = 0;
+    App.EndX = kWidth;
+    App.EndY = kHeight;
+    SideBySide(
+        state,
+        [&] {
+            p.backend->OnDialog(dialog, [&](HWND d) {
+                for (auto [slider, position] : sliders) SendDlgItemMessageA(d, slider, TBM_SETPOS, TRUE, position);
+                p.backend->Click(d, IDOK);
+            });
+            DispatchCommand(p.window, id);
+        },
+        peer);
+}
+
+cv::Mat& Image() { return TheProgram().image; }
+cv::Mat& Output() {
+    static cv::Mat output(kHeight, kWidth, CV_8UC4);
+    return output;
+}
+
+void Kernel3x3(const float (&weights)[9]) {
+    cv::filter2D(Image(), Output(), -1, cv::Mat(3, 3, CV_32F, const_cast<float*>(weights)), cv::Point(-1, -1), 0,
+                 cv::BORDER_CONSTANT);
+}
+
+void Transform(const float (&matrix)[16]) {
+    cv::transform(Image(), Image(), cv::Mat(4, 4, CV_32F, const_cast<float*>(matrix)));
+}
+
+constexpr float kSharpen[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+constexpr float kEdge[9] = {0, 1, 0, 1, -3, 1, 0, 1, 0};
+constexpr float kEngrave[9] = {2, 1, 0, 1, 1, -1, 0, -1, -2};
+constexpr float kSepia[16] = {0.367f, 0.367f, 0.367f, 0, 0.3f, 0.3f, 0.3f, 0, 0.233f, 0.233f, 0.233f, 0, 0, 0, 0, 1};
+
+void Blur(benchmark::State& s) {
+    Command(s, ID_FILTER_BLUR,
+            [] { cv::blur(Image(), Output(), cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_CONSTANT); });
+}
+void Sharpen(benchmark::State& s) { Command(s, ID_FILTER_SHARPEN, [] { Kernel3x3(kSharpen); }); }
+void EdgeEmphasis(benchmark::State& s) { Command(s, ID_FILTER_EDGE, [] { Kernel3x3(kEdge); }); }
+void Engrave(benchmark::State& s) { Command(s, ID_FILTER_ENGRAVE, [] { Kernel3x3(kEngrave); }); }
+void Invert(benchmark::State& s) { Command(s, ID_IMAGE_INVERT, [] { cv::bitwise_not(Image(), Image()); }); }
+// cv::transform with weights of a third is the same arithmetic, but the fixed-point luma of
+// cvtColor, there and back, is the faster peer.
+void Grayscale(benchmark::State& s) {
+    Command(s, ID_IMAGE_GRAYSCALE, [] {
+        static cv::Mat grey(kHeight, kWidth, CV_8UC1);
+        cv::cvtColor(Image(), grey, cv::COLOR_RGBA2GRAY);
+        cv::cvtColor(grey, Image(), cv::COLOR_GRAY2RGBA);
+    });
+}
+void Sepia(benchmark::State& s) { Command(s, ID_IMAGE_SEPIA, [] { Transform(kSepia); }); }
+void ExtractRed(benchmark::State& s) {
+    Command(s, ID_EXTRACT_RED, [] { cv::bitwise_and(Image(), cv::Scalar(255, 0, 0, 0), Image()); });
+}
+void ExtractGreen(benchmark::State& s) {
+    Command(s, ID_EXTRACT_GREEN, [] { cv::bitwise_and(Image(), cv::Scalar(0, 255, 0, 0), Image()); });
+}
+void ExtractBlue(benchmark::State& s) {
+    Command(s, ID_EXTRACT_BLUE, [] { cv::bitwise_and(Image(), cv::Scalar(0, 0, 255, 0), Image()); });
+}
+// The offset is added to the packed value, so the peer adds to 32-bit pixels and caps them.
+void Magic(benchmark::State& s) {
+    Command(s, ID_FILTER_MAGIC, [] {
+        cv::Mat packed(kHeight, kWidth, CV_32S, Image().data);
+        cv::add(packed, cv::Scalar(41), packed);
+        cv::min(packed, cv::Scalar(0xFFFFFF), packed);
+    });
+}
+void Brightness(benchmark::State& s) {
+    App.ApplyToSelection = 0;
+    CommandWithDialog(s, ID_IMAGE_BRIGHTNESS, IDD_BRIGHTNESS, {{IDC_BRIGHTNESS_SLIDER, 50}},
+                      [] { cv::add(Image(), cv::Scalar(50, 50, 50, 0), Image()); });
+}
+void ColorBalance(benchmark::State& s) {
+    App.ApplyToSelection = 0;
+    CommandWithDialog(s, ID_IMAGE_COLORBALANCE, IDD_COLORBALANCE,
+                      {{IDC_RED_SLIDER, 100}, {IDC_GREEN_SLIDER, 0}, {IDC_BLUE_SLIDER, -100}},
+                      // A negative scalar sends cv::add to a slow path; a saturating add of the raised
+                      // channels and a subtraction of the lowered ones gives the same pixels sooner.
+                      [] {
+                          cv::add(Image(), cv::Scalar(100, 0, 0, 0), Image());
+                          cv::subtract(Image(), cv::Scalar(0, 0, 100, 0), Image());
+                      });
+}
+
+// The blend's pixel loop, with the layer picture put into SourceSurface by one layer command first:
+// the command itself mostly loads a BMP file, which the whole-command figure below shows.
+void LayerBlendLoop(benchmark::State& s) {
+    Program& p = TheProgram();
+    App.StartX = App.StartY = 0;
+    App.EndX = kWidth;
+    App.EndY = kHeight;
+    p.backend->AnswerFileDialog(p.folder + "/layer.bmp");
+    DispatchCommand(p.window, ID_IMAGE_LAYER);
+    static cv::Mat layer = Image().clone();
+    SideBySide(
+        s, [] { VisitColumns(RegionToVisit(Region::Selection), nullptr, BlendColumn); },
+        [] { cv::addWeighted(layer, 0.5, Image(), 0.5, 0, Image()); });
+}
+
+// Figures without a budget, so that nothing regresses unseen.
+void Figure(benchmark::State& state, const std::function<void()>& command) {
+    HandleWhatIsDue();
+    for (auto _ : state) {
+        auto start = Clock::now();
+        command();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        HandleWhatIsDue();
+    }
+}
+void LayerCommand(benchmark::State& s) {
+    Figure(s, [] {
+        Program& p = TheProgram();
+        p.backend->AnswerFileDialog(p.folder + "/layer.bmp");
+        DispatchCommand(p.window, ID_IMAGE_LAYER);
+    });
+}
+void Open(benchmark::State& s) {
+    Figure(s, [] {
+        Program& p = TheProgram();
+        App.Modified = 0;
+        p.backend->AnswerFileDialog(p.folder + "/image.bmp");
+        DispatchCommand(p.window, ID_FILE_OPEN);
+    });
+}
+void Save(benchmark::State& s) {
+    Figure(s, [] {
+        Program& p = TheProgram();
+        p.backend->AnswerFileDialog(p.folder + "/saved.bmp");
+        p.backend->AnswerMessageBox(IDYES);  // replace the file of the iteration before
+        DispatchCommand(p.window, ID_FILE_SAVE);
+    });
+}
+void Copy(benchmark::State& s) { Figure(s, [] { DispatchCommand(TheProgram().window, ID_EDIT_COPY); }); }
+// The frame's per-column texts of a 4000-column command alone, through the status bar.
+void ProgressTexts(benchmark::State& s) {
+    Figure(s, [] {
+        for (int x = 0; x <= kWidth; ++x) ShowColumnProgress("色の反転... %d%%", x * 100 / kWidth);
+    });
+}
+// The three zoom commands, each with the paint it asks for.
+void Zoom(benchmark::State& s) {
+    Figure(s, [] {
+        for (WORD id : {ID_ZOOM_50, ID_ZOOM_200, ID_ZOOM_100}) {
+            DispatchCommand(TheProgram().window, id);
+            HandleWhatIsDue();
+        }
+    });
+}
+
+void Context() {
+    benchmark::AddCustomContext("program instruction set", UseAvx2() ? "AVX2" : "baseline x86-64");
+    cv::setNumThreads(1);
+}
+const int kContext = (Context(), 0);
+
+}  // namespace
+
+#define LUMATROVE_OPERATION(f) BENCHMARK(f)->Name("Operation/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define LUMATROVE_FIGURE(f) BENCHMARK(f)->Name("Figure/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
+LUMATROVE_OPERATION(Blur);
+LUMATROVE_OPERATION(Sharpen);
+LUMATROVE_OPERATION(EdgeEmphasis);
+LUMATROVE_OPERATION(Engrave);
+LUMATROVE_OPERATION(Invert);
+LUMATROVE_OPERATION(Grayscale);
+LUMATROVE_OPERATION(Sepia);
+LUMATROVE_OPERATION(ExtractRed);
+LUMATROVE_OPERATION(ExtractGreen);
+LUMATROVE_OPERATION(ExtractBlue);
+LUMATROVE_OPERATION(Magic);
+LUMATROVE_OPERATION(Brightness);
+LUMATROVE_OPERATION(ColorBalance);
+LUMATROVE_OPERATION(LayerBlendLoop);
+LUMATROVE_FIGURE(LayerCommand);
+LUMATROVE_FIGURE(Open);
+LUMATROVE_FIGURE(Save);
+LUMATROVE_FIGURE(Copy);
+LUMATROVE_FIGURE(Zoom);
+LUMATROVE_FIGURE(ProgressTexts);
