@@ -1,6 +1,8 @@
 // Point operations and the operation frame, run as the user runs them on an opened image.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/commands.h"
 #include "app/shell.h"
 #include "imaging/color_rules.h"
@@ -129,8 +131,16 @@ TEST_F(PointOperationsTest, LongOperationsRestartTheTimerWithTheStoredSpeed) {
     EXPECT_EQ(backend().Timers()[1].interval, 700u);
 }
 
-// A fresh process is the only honest way to see the start of the sequence.
-class MagicFilterTest : public PointOperationsTest {};
+// A fresh process is the only honest way to see the start of the sequence. The process ends
+// inside the test, so it takes its own folder with it.
+class MagicFilterTest : public PointOperationsTest {
+protected:
+    [[noreturn]] void ExitWith(bool ok) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+        std::exit(ok ? 0 : 1);
+    }
+};
 
 TEST_F(MagicFilterTest, TheFirstOffsetOfARunIs41AndARefusedCommandUsesOneUp) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -140,7 +150,7 @@ TEST_F(MagicFilterTest, TheFirstOffsetOfARunIs41AndARefusedCommandUsesOneUp) {
             DispatchCommand(window, ID_FILTER_MAGIC);
             bool ok = GetPixel(App.WorkSurface, 0, 0) == static_cast<COLORREF>(PackColor(25, 1, 0)) &&
                       GetPixel(App.WorkSurface, 1, 0) == 0xFFFFFFu && App.Modified == 1;
-            std::exit(ok ? 0 : 1);
+            ExitWith(ok);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
@@ -148,7 +158,7 @@ TEST_F(MagicFilterTest, TheFirstOffsetOfARunIs41AndARefusedCommandUsesOneUp) {
             HWND window = StartWindow();
             backend().AnswerMessageBox(IDOK);
             DispatchCommand(window, ID_FILTER_MAGIC);  // refused: no image yet
-            std::exit(NextRandom() == 18467 ? 0 : 1);  // the second value: the refused command drew 41
+            ExitWith(NextRandom() == 18467);  // the second value: the refused command drew 41
         },
         ::testing::ExitedWithCode(0), "");
 }
