@@ -508,6 +508,14 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
     WriteBmp24(Path("large.bmp"), Pattern(4000, 3000));
     std::string main = StartAndCloseSplash();
     OpenThroughDialog(main, Path("large.bmp"));
+    program_.reset();
+    // Reopened from the recent list, the image is held in its file's 24 bits, where a blur
+    // takes long enough for the busy cursor's frames to move on.
+    main = StartAndCloseSplash();
+    OpenMenu(main, "alt+f");
+    for (const char* key : {"Down", "Down", "Right", "Return"}) program_->Press(key);
+    ASSERT_TRUE(WaitUntil([&] { return program_->NameOf(main) == Path("large.bmp"); }, kWindowTimeout))
+        << "the first entry of the recent list did not open the image";
     Pointer pointer(x_->Display());
     ASSERT_TRUE(pointer.Open());
     int x = 0, y = 0;
@@ -534,13 +542,18 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
     program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12));
     pointer.ForgetChanges();
     program_->X("xdotool click 1");
-    // The blur can end before the pointer could be polled, so the cursors the server shows are
-    // followed as it reports them.
+    // The cursors the server shows are followed as it reports them, so none is missed however
+    // briefly it shows; each picture the busy cursor shows is kept.
     bool busyShown = false;
+    std::vector<std::vector<unsigned long>> busy;
     for (unsigned long shown; (shown = pointer.NextCursor(kWindowTimeout)) != 0;) {
         bool known = shown == crosshairSerial || shown == arrowSerial;
         if (busyShown && known) break;
-        busyShown = busyShown || !known;
+        if (known) continue;
+        busyShown = true;
+        unsigned long serial = 0;
+        std::vector<unsigned long> now = pointer.Shape(&serial);
+        if (serial == shown && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
     }
     EXPECT_TRUE(busyShown) << "the server showed no other pointer while the blur ran";
     int step = 0;
@@ -551,6 +564,7 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
         },
         kWindowTimeout))
         << "the crosshair did not come back over the canvas after the blur";
+    EXPECT_GE(busy.size(), 2u) << "the busy cursor of wait.ani did not move on to its next frame";
 }
 
 }  // namespace
