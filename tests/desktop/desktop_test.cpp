@@ -458,26 +458,49 @@ TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFrom
         << "the program runs where wait.ani is";
 }
 
-// The pointer's shape as the X server shows it.
+// The pointer as the X server shows it: its shape, and each cursor it shows in turn, however briefly.
 class Pointer {
 public:
-    explicit Pointer(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+    explicit Pointer(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+        int error = 0;
+        if (display_ && XFixesQueryExtension(display_, &eventBase_, &error))
+            XFixesSelectCursorInput(display_, DefaultRootWindow(display_), XFixesDisplayCursorNotifyMask);
+    }
     ~Pointer() {
         if (display_) XCloseDisplay(display_);
     }
-    bool Open() const { return display_ != nullptr; }
-    std::vector<unsigned long> Shape() {
+    bool Open() const { return display_ != nullptr && eventBase_ >= 0; }
+    std::vector<unsigned long> Shape(unsigned long* serial = nullptr) {
         XFixesCursorImage* image = XFixesGetCursorImage(display_);
         if (!image) return {};
         std::vector<unsigned long> shape(image->pixels, image->pixels + image->width * image->height);
         shape.push_back(image->width);
         shape.push_back(image->height);
+        if (serial) *serial = image->cursor_serial;
         XFree(image);
         return shape;
+    }
+    void ForgetChanges() {
+        XSync(display_, False);
+        for (XEvent event; XPending(display_);) XNextEvent(display_, &event);
+    }
+    // The serial of the next cursor the server shows, 0 if it shows none in time.
+    unsigned long NextCursor(std::chrono::milliseconds timeout) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            for (XEvent event; XPending(display_);) {
+                XNextEvent(display_, &event);
+                if (event.type == eventBase_ + XFixesCursorNotify)
+                    return reinterpret_cast<XFixesCursorNotifyEvent*>(&event)->cursor_serial;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return 0;
     }
 
 private:
     Display* display_;
+    int eventBase_ = -1;
 };
 
 TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfterIt) {
@@ -485,6 +508,14 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
     WriteBmp24(Path("large.bmp"), Pattern(4000, 3000));
     std::string main = StartAndCloseSplash();
     OpenThroughDialog(main, Path("large.bmp"));
+    program_.reset();
+    // Reopened from the recent list, the image is held in its file's 24 bits, where a blur
+    // takes long enough for the busy cursor's frames to move on.
+    main = StartAndCloseSplash();
+    OpenMenu(main, "alt+f");
+    for (const char* key : {"Down", "Down", "Right", "Return"}) program_->Press(key);
+    ASSERT_TRUE(WaitUntil([&] { return program_->NameOf(main) == Path("large.bmp"); }, kWindowTimeout))
+        << "the first entry of the recent list did not open the image";
     Pointer pointer(x_->Display());
     ASSERT_TRUE(pointer.Open());
     int x = 0, y = 0;
@@ -492,10 +523,12 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
     // Over the menu bar the pointer is the arrow, over the canvas the crosshair.
     program_->X("xdotool mousemove " + std::to_string(x + 600) + " " + std::to_string(y + 5));
     std::vector<unsigned long> arrow;
-    ASSERT_TRUE(WaitUntil([&] { return !(arrow = pointer.Shape()).empty(); }, kWindowTimeout));
+    unsigned long arrowSerial = 0, crosshairSerial = 0;
+    ASSERT_TRUE(WaitUntil([&] { return !(arrow = pointer.Shape(&arrowSerial)).empty(); }, kWindowTimeout));
     program_->X("xdotool mousemove " + std::to_string(x + 300) + " " + std::to_string(y + 300));
     std::vector<unsigned long> crosshair;
-    ASSERT_TRUE(WaitUntil([&] { return !(crosshair = pointer.Shape()).empty() && crosshair != arrow; }, kWindowTimeout))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !(crosshair = pointer.Shape(&crosshairSerial)).empty() && crosshair != arrow; }, kWindowTimeout))
         << "the pointer over the canvas is not the crosshair";
 
     // Blur, from the filter menu: the zoom menu opens with its mnemonic, the one to its left is
@@ -506,19 +539,23 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
     ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
     int menuX = 0, menuY = 0;
     program_->Origin(filterMenu, &menuX, &menuY);
-    program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12) + " click 1");
-    // The operation does not return to the event loop while it runs: the pointer is polled
-    // without pause to catch it, and each picture the busy cursor shows is kept.
+    program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12));
+    pointer.ForgetChanges();
+    program_->X("xdotool click 1");
+    // The cursors the server shows are followed as it reports them, so none is missed however
+    // briefly it shows; each picture the busy cursor shows is kept.
+    bool busyShown = false;
     std::vector<std::vector<unsigned long>> busy;
-    auto end = std::chrono::steady_clock::now() + kWindowTimeout;
-    bool started = false;
-    while (std::chrono::steady_clock::now() < end) {
-        std::vector<unsigned long> now = pointer.Shape();
-        bool other = !now.empty() && now != crosshair && now != arrow;
-        if (other && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
-        started = started || other;
-        if (started && !other) break;
+    for (unsigned long shown; (shown = pointer.NextCursor(kWindowTimeout)) != 0;) {
+        bool known = shown == crosshairSerial || shown == arrowSerial;
+        if (busyShown && known) break;
+        if (known) continue;
+        busyShown = true;
+        unsigned long serial = 0;
+        std::vector<unsigned long> now = pointer.Shape(&serial);
+        if (serial == shown && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
     }
+    EXPECT_TRUE(busyShown) << "the server showed no other pointer while the blur ran";
     int step = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -527,9 +564,6 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
         },
         kWindowTimeout))
         << "the crosshair did not come back over the canvas after the blur";
-    // A blur of the largest test image can end before the server shows another pointer; the
-    // cursor's frames and their order are checked headless, where no screen is needed.
-    if (busy.empty()) GTEST_SKIP() << "the blur ended before the busy cursor reached the screen";
     EXPECT_GE(busy.size(), 2u) << "the busy cursor of wait.ani did not move on to its next frame";
 }
 
