@@ -166,13 +166,13 @@ std::string RealFile(const std::string& path) {
 // A temporary file is locked for as long as its writer lives; one that nobody holds is the
 // leftover of a write that was interrupted, and goes.
 void RemoveLeftovers(const std::string& file) {
-    const std::string folder = FolderOf(file);
-    const std::string prefix = file.substr(folder.size() == 1 ? 1 : folder.size() + 1) + ".new-";
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    const std::size_t nameStart = file.rfind('/') + 1;
+    const std::string prefix = file.substr(nameStart) + ".new-";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(FolderOf(file).c_str()), ::closedir);
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
-        std::string path = (folder == "/" ? "" : folder) + "/" + entry->d_name;
+        if (!std::string_view(entry->d_name).starts_with(prefix)) continue;
+        std::string path = file.substr(0, nameStart) + entry->d_name;
         Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
     }

@@ -31,7 +31,7 @@ struct OPENFILENAMEA {
 };
 using OPENFILENAME = OPENFILENAMEA;
 
-// ---------------------------------------------------------------- common dialogs
+// ---------------------------------------------------------------- common dialogs: constants
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
@@ -132,7 +132,7 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR bitmap, int cx, int g
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_Destroy(HIMAGELIST list);
 
-// ---------------------------------------------------------------- common dialogs
+// ---------------------------------------------------------------- common dialogs: calls
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 

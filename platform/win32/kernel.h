@@ -50,7 +50,7 @@ struct WIN32_FIND_DATAA {
     CHAR cAlternateFileName[14];
 };
 
-// ---------------------------------------------------------------- files and memory
+// ---------------------------------------------------------------- files and memory: constants
 inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
 inline constexpr DWORD CREATE_NEW = 1;
@@ -67,7 +67,7 @@ inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr DWORD HEAP_ZERO_MEMORY = 0x00000008;
 
-// ---------------------------------------------------------------- kernel: files and memory
+// ---------------------------------------------------------------- files and memory: calls
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWritten, LPVOID overlapped);

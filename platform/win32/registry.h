@@ -7,7 +7,7 @@
 
 namespace win32 {
 
-// ---------------------------------------------------------------- registry
+// ---------------------------------------------------------------- registry: constants
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001));
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
@@ -35,7 +35,7 @@ inline constexpr REGSAM KEY_READ = 0x20019;
 inline constexpr REGSAM KEY_WRITE = 0x20006;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
-// ---------------------------------------------------------------- registry
+// ---------------------------------------------------------------- registry: calls
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
                      SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition);
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, HKEY* result);

@@ -159,7 +159,7 @@ inline const LPCSTR IDC_ARROW = MAKEINTRESOURCEA(32512);
 inline const LPCSTR IDC_WAIT = MAKEINTRESOURCEA(32514);
 inline const LPCSTR IDC_CROSS = MAKEINTRESOURCEA(32515);
 
-// ---------------------------------------------------------------- menus and accelerators
+// ---------------------------------------------------------------- menus and accelerators: constants
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_ENABLED = 0x0000;
 inline constexpr UINT MF_BYCOMMAND = 0x0000;
@@ -197,7 +197,7 @@ inline constexpr WORD VK_F2 = 0x71;
 inline constexpr WORD VK_F3 = 0x72;
 inline constexpr WORD VK_F4 = 0x73;
 
-// ---------------------------------------------------------------- clipboard
+// ---------------------------------------------------------------- clipboard: constants
 inline constexpr UINT CF_BITMAP = 2;
 
 // ---------------------------------------------------------------- USER: classes, windows, messages
@@ -253,7 +253,7 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// ---------------------------------------------------------------- menus and accelerators
+// ---------------------------------------------------------------- menus and accelerators: calls
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
@@ -272,7 +272,7 @@ UINT GetMenuState(HMENU menu, UINT idOrPosition, UINT flags);
 HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
 int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg);
 
-// ---------------------------------------------------------------- clipboard
+// ---------------------------------------------------------------- clipboard: calls
 BOOL OpenClipboard(HWND owner);
 BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT format, HANDLE data);

@@ -1,6 +1,7 @@
 #include "tests/harness/png_file.h"
 
 #include "platform/core/bitmap.h"
+#include "platform/core/icon_decoder.h"
 #include "platform/core/user_internal.h"
 #include "tools/resource_files.h"
 
@@ -12,10 +13,7 @@ bool WriteWindowPng(win32::HWND window, const std::string& path) {
     resource_files::Picture picture{frame->width, frame->height, {}};
     picture.argb.reserve(static_cast<std::size_t>(frame->width) * frame->height);
     for (int y = 0; y < frame->height; ++y)
-        for (int x = 0; x < frame->width; ++x) {
-            std::uint32_t c = frame->At(x, y);  // 0x00BBGGRR
-            picture.argb.push_back(0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
-        }
+        for (int x = 0; x < frame->width; ++x) picture.argb.push_back(win32::core::ArgbOf(frame->At(x, y), 0xFF));
     return resource_files::WriteFile(path, resource_files::Png(picture, 1));
 }
 
