@@ -51,7 +51,7 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[1];
 };
 
-// ---------------------------------------------------------------- GDI
+// ---------------------------------------------------------------- GDI: constants
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | static_cast<COLORREF>(g) << 8 | static_cast<COLORREF>(b) << 16;
@@ -75,7 +75,7 @@ inline constexpr UINT LR_LOADFROMFILE = 0x0010;
 inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
 inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
-// ---------------------------------------------------------------- GDI
+// ---------------------------------------------------------------- GDI: calls
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
