@@ -120,7 +120,7 @@ void PresentChanges(HWND hwnd, const RECT& area) {
         update.bounds = changed.Bounds();
         update.changed = changed.Take();
     }
-    if (update.bounds.left >= update.bounds.right || update.bounds.top >= update.bounds.bottom) return;
+    if (gdi::IsEmpty(update.bounds)) return;
     update.pixels = shown.pixels.data();
     update.width = shown.width;
     update.height = shown.height;
