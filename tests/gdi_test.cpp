@@ -114,8 +114,6 @@ TEST_F(Gdi, SixteenBitLevelsSurviveAWriteAndRead) {
     }
 }
 
-// ---------------------------------------------------------------- objects and handles
-
 // ---------------------------------------------------------------- whole columns
 
 TEST_F(Gdi, AColumnOfA32BitBitmapIsItsPixelsWithTheRowsInside) {
@@ -192,6 +190,8 @@ TEST_F(Gdi, ThereIsNoColumnOutsideA32BitMemoryBitmap) {
     c.Release();  // the DC is back on its 1 x 1 monochrome bitmap
     EXPECT_FALSE(GetBitmapColumn(c.dc, 0, 0, 0, &span));
 }
+
+// ---------------------------------------------------------------- objects and handles
 
 TEST_F(Gdi, AFreshMemoryDcHoldsOneMonochromePixel) {
     HDC dc = CreateCompatibleDC(nullptr);

@@ -29,6 +29,10 @@ HDC CreateScreenDC();
 // nearest palette entry for palettes); used by SetPixel, decoders and blits alike.
 COLORREF QuantiseTo(const Bitmap& format, COLORREF c);
 
+// The overlap of two rectangles; empty (IsEmpty) when they do not meet.
+RECT Intersect(const RECT& a, const RECT& b);
+constexpr bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
 void Reset();
 
 }  // namespace win32::core::gdi

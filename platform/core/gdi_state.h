@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/bitmap.h"
+#include "platform/core/gdi_internal.h"
 #include "platform/core/handles.h"
 #include "platform/win32.h"
 
@@ -77,8 +78,5 @@ bool BrushColour(HBRUSH brush, COLORREF* colour);
 
 // Drops the blocks BitBlt and StretchBlt keep for their next calls.
 void ForgetKeptBlocks();
-
-RECT Intersect(const RECT& a, const RECT& b);
-constexpr bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 }  // namespace win32::core::gdi

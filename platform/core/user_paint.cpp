@@ -18,14 +18,6 @@ struct IssuedDC {
 };
 std::vector<IssuedDC> g_dcs;
 
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
 RECT Bounds(const RECT& a, const RECT& b) {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
@@ -40,8 +32,8 @@ HDC WindowDC(const Window& w, const RECT& clip) {
 
 void Invalidate(HWND hwnd, const RECT* rect, BOOL erase) {
     Window* w = WindowOf(hwnd);
-    RECT area = rect ? Intersect(*rect, ClientRect(*w)) : ClientRect(*w);
-    if (w->visible && !IsEmpty(area)) {
+    RECT area = rect ? gdi::Intersect(*rect, ClientRect(*w)) : ClientRect(*w);
+    if (w->visible && !gdi::IsEmpty(area)) {
         w->update = w->hasUpdate ? Bounds(w->update, area) : area;
         w->hasUpdate = true;
         w->erasePending = w->erasePending || erase;

@@ -105,13 +105,12 @@ void PresentChanges(HWND hwnd, const RECT& area) {
         update.bounds = RECT{0, 0, frame->width, frame->height};
         update.changed = {update.bounds};
     } else {
-        LONG left = std::max<LONG>(area.left, 0), right = std::min<LONG>(area.right, frame->width);
-        LONG top = std::max<LONG>(area.top, 0), bottom = std::min<LONG>(area.bottom, frame->height);
+        RECT clip = gdi::Intersect(area, RECT{0, 0, frame->width, frame->height});
         Rectangles changed;
-        for (LONG y = top; left < right && y < bottom; ++y) {
+        for (LONG y = clip.top; clip.left < clip.right && y < clip.bottom; ++y) {
             const std::uint32_t* now = frame->pixels.data() + static_cast<std::size_t>(y) * frame->width;
             std::uint32_t* before = shown.pixels.data() + static_cast<std::size_t>(y) * frame->width;
-            ChangedRuns(now, before, left, right, [&](int x0, int x1) {
+            ChangedRuns(now, before, clip.left, clip.right, [&](int x0, int x1) {
                 std::memcpy(before + x0, now + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
                 changed.Add(x0, x1, y);
             });
@@ -120,7 +119,7 @@ void PresentChanges(HWND hwnd, const RECT& area) {
         update.bounds = changed.Bounds();
         update.changed = changed.Take();
     }
-    if (update.bounds.left >= update.bounds.right || update.bounds.top >= update.bounds.bottom) return;
+    if (gdi::IsEmpty(update.bounds)) return;
     update.pixels = shown.pixels.data();
     update.width = shown.width;
     update.height = shown.height;
