@@ -51,6 +51,8 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove_bench
 	$(BENCH_BUILD)/bench/lumatrove_bench
 	LUMATROVE_ISA=baseline $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='^Operation/'
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove
+	bench/idle_cpu.sh $(BENCH_BUILD)
 
 fuzz: deps
 	@tools/install-deps.sh fuzz

@@ -7,7 +7,7 @@ declare -A PACKAGES=(
   [build]="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n libxcb1-dev libx11-dev libxfixes-dev fonts-ipafont-gothic"
   [desktop]="xvfb xauth xdotool x11-utils xclip imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
-  [bench]="libopencv-dev"
+  [bench]="libopencv-dev xvfb xauth xdotool imagemagick"
 )
 
 wanted=()
