@@ -299,9 +299,9 @@ TEST_F(CanvasTest, AnEditedImageIsShownAtEveryZoomOnTheNextPaint) {
     }
 }
 
-// Whatever was kept from earlier paints, a tick after any change to the image shows what a paint
-// that keeps nothing shows.
-TEST_F(CanvasTest, ATickAfterAChangeToTheImageShowsWhatAFreshPaintShowsAtEveryZoom) {
+// Whatever was kept from earlier paints, a tick after any change to the image or the view shows
+// what a paint that keeps nothing shows.
+TEST_F(CanvasTest, ATickAfterAChangeShowsWhatAFreshPaintShowsAtEveryZoom) {
     const struct {
         const char* name;
         std::function<void()> change;
@@ -314,6 +314,19 @@ TEST_F(CanvasTest, ATickAfterAChangeToTheImageShowsWhatAFreshPaintShowsAtEveryZo
          }},
         {"an operation", [this] {
              SendMessageA(window_, WM_COMMAND, ID_IMAGE_INVERT, 0);
+             PumpUntilIdle();
+         }},
+        {"a new selection", [this] { Select({30, 20, 60, 50}); }},
+        {"the checker turned on again", [this] {
+             App.CheckBackground = 0;
+             Repaint();
+             CanvasTimerTick(window_), PumpUntilIdle();
+             App.CheckBackground = 1;
+         }},
+        {"a resize", [this] {
+             RECT outer;
+             GetWindowRect(window_, &outer);
+             MoveWindow(window_, 0, 0, outer.right - outer.left - 37, outer.bottom - outer.top + 23, TRUE);
              PumpUntilIdle();
          }},
     };

@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include "platform/core/gdi_repeated_paints.h"
 #include "platform/core/gdi_state.h"
 
 namespace win32::core::gdi {
@@ -439,66 +440,46 @@ CachedBlock* RowsOf(Bitmap& src, Offset srcX, Offset srcY, Offset columns, Offse
     return c;
 }
 
-}  // namespace
-
-void ForgetKeptBlocks() {
-    BlockCache& cache = Blocks();
-    for (CachedBlock& c : cache.slots) c = CachedBlock{};
+RECT Written(Offset x, Offset y, Offset columns, Offset rows) {
+    return RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + columns), static_cast<LONG>(y + rows)};
 }
 
-}  // namespace win32::core::gdi
-
-namespace win32 {
-
-using namespace core;
-using namespace core::gdi;
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-    DcView d, s;
-    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0) return FALSE;
-    if (!d.bitmap || !s.bitmap) return TRUE;
-    Span cols = ClipSpan(x, width, d.drawable.left, d.drawable.right);
-    Span fromCols = ClipSpan(srcX, width, s.bounds.left, s.bounds.right);
-    Span rows = ClipSpan(y, height, d.drawable.top, d.drawable.bottom);
-    Span fromRows = ClipSpan(srcY, height, s.bounds.top, s.bounds.bottom);
+RECT BlitCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
+    Span cols = ClipSpan(b.x, b.width, d.drawable.left, d.drawable.right);
+    Span fromCols = ClipSpan(b.srcX, b.width, s.bounds.left, s.bounds.right);
+    Span rows = ClipSpan(b.y, b.height, d.drawable.top, d.drawable.bottom);
+    Span fromRows = ClipSpan(b.srcY, b.height, s.bounds.top, s.bounds.bottom);
     Offset i0 = std::max(cols.begin, fromCols.begin), i1 = std::min(cols.end, fromCols.end);
     Offset j0 = std::max(rows.begin, fromRows.begin), j1 = std::min(rows.end, fromRows.end);
-    if (i0 >= i1 || j0 >= j1) return TRUE;
-    Offset dstX = Offset{x} + i0 + d.dx, dstY = Offset{y} + j0 + d.dy;
-    Offset fromX = Offset{srcX} + i0 + s.dx, fromY = Offset{srcY} + j0 + s.dy;
+    if (i0 >= i1 || j0 >= j1) return RECT{};
+    Offset dstX = Offset{b.x} + i0 + d.dx, dstY = Offset{b.y} + j0 + d.dy;
+    Offset fromX = Offset{b.srcX} + i0 + s.dx, fromY = Offset{b.srcY} + j0 + s.dy;
     if (s.bitmap->layout != d.bitmap->layout && d.bitmap->layout == PixelLayout::Rows &&
         HoldsSameColours(*s.bitmap, *d.bitmap)) {
         if (CachedBlock* c = RowsOf(*s.bitmap, fromX, fromY, i1 - i0, j1 - j0)) {
             CopyBlock(*d.bitmap, dstX, dstY, c->block, 0, 0, i1 - i0, j1 - j0);
             Keep(*c);
-            return TRUE;
+            return Written(dstX, dstY, i1 - i0, j1 - j0);
         }
     }
     CopyBlock(*d.bitmap, dstX, dstY, *s.bitmap, fromX, fromY, i1 - i0, j1 - j0);
-    return TRUE;
+    return Written(dstX, dstY, i1 - i0, j1 - j0);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop) {
-    if (width == srcWidth && height == srcHeight) return BitBlt(dest, x, y, width, height, src, srcX, srcY, rop);
-    DcView d, s;
-    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0 || srcWidth < 0 ||
-        srcHeight < 0)
-        return FALSE;
-    if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
+RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
     // The DCs' rectangles, in their own coordinates, also say where their bitmaps lie.
     BlockKey key{.kind = BlockKind::Stretch,
                  .layout = d.bitmap->layout,
                  .src = s.bitmap,
                  .version = CurrentVersion(*s.bitmap),
-                 .x = x,
-                 .y = y,
-                 .width = width,
-                 .height = height,
-                 .srcX = srcX,
-                 .srcY = srcY,
-                 .srcWidth = srcWidth,
-                 .srcHeight = srcHeight,
+                 .x = b.x,
+                 .y = b.y,
+                 .width = b.width,
+                 .height = b.height,
+                 .srcX = b.srcX,
+                 .srcY = b.srcY,
+                 .srcWidth = b.srcWidth,
+                 .srcHeight = b.srcHeight,
                  .drawLeft = d.drawable.left,
                  .drawTop = d.drawable.top,
                  .drawRight = d.drawable.right,
@@ -510,17 +491,18 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     // Seen for the first time, it is drawn straight into the destination; seen again, it is kept.
     CachedBlock* c = Find(key);
     if (!c || !c->built) {
-        AxisMap cols = MapAxis(x, width, d.drawable.left, d.drawable.right, srcX, srcWidth, s.bounds.left,
+        AxisMap cols = MapAxis(b.x, b.width, d.drawable.left, d.drawable.right, b.srcX, b.srcWidth, s.bounds.left,
                                s.bounds.right, s.dx);
-        AxisMap rows = MapAxis(y, height, d.drawable.top, d.drawable.bottom, srcY, srcHeight, s.bounds.top,
+        AxisMap rows = MapAxis(b.y, b.height, d.drawable.top, d.drawable.bottom, b.srcY, b.srcHeight, s.bounds.top,
                                s.bounds.bottom, s.dy);
-        if (cols.src.empty() || rows.src.empty()) return TRUE;
+        if (cols.src.empty() || rows.src.empty()) return RECT{};
         // An AND of palette colours need not be one, and a stretch within one bitmap reads the old pixels.
         bool direct = !c && s.bitmap != d.bitmap && d.bitmap->bitsPerPixel == 32;
         if (!c) c = &Claim(key);
         Block target{};
+        Offset dstX = Offset{b.x} + cols.first + d.dx, dstY = Offset{b.y} + rows.first + d.dy;
         if (direct) {
-            target = BlockAt(*d.bitmap, Offset{x} + cols.first + d.dx, Offset{y} + rows.first + d.dy);
+            target = BlockAt(*d.bitmap, dstX, dstY);
         } else {
             Bitmap& block = c->block;
             block.width = static_cast<int>(cols.src.size());
@@ -542,13 +524,58 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
         if (direct) {
             c->valid = true;
             MarkWritten(*d.bitmap);
-            return TRUE;
+            return Written(dstX, dstY, static_cast<Offset>(cols.src.size()), static_cast<Offset>(rows.src.size()));
         }
     }
-    CopyBlock(*d.bitmap, Offset{x} + c->firstColumn + d.dx, Offset{y} + c->firstRow + d.dy, c->block, 0, 0,
-              c->block.width, c->block.height);
+    Offset dstX = Offset{b.x} + c->firstColumn + d.dx, dstY = Offset{b.y} + c->firstRow + d.dy;
+    CopyBlock(*d.bitmap, dstX, dstY, c->block, 0, 0, c->block.width, c->block.height);
     Keep(*c);
+    return Written(dstX, dstY, c->block.width, c->block.height);
+}
+
+// Every blit goes by the record of repeated paints, which may find it already done.
+BOOL Draw(HDC dest, const DcView& d, const DcView& s, const SurfaceBlit& blit) {
+    const DeviceContext& dc = *DcOf(dest);
+    if (BeforeSurfaceWrite(dc, d, &blit, &s)) return TRUE;
+    RECT written = CopyBetween(d, s, blit);
+    AfterSurfaceWrite(dc, d, written, &blit, &s);
     return TRUE;
+}
+
+}  // namespace
+
+RECT CopyBetween(const DcView& dest, const DcView& src, const SurfaceBlit& blit) {
+    return blit.stretch ? StretchCopy(dest, src, blit) : BlitCopy(dest, src, blit);
+}
+
+void ForgetKeptBlocks() {
+    BlockCache& cache = Blocks();
+    for (CachedBlock& c : cache.slots) c = CachedBlock{};
+}
+
+}  // namespace win32::core::gdi
+
+namespace win32 {
+
+using namespace core;
+using namespace core::gdi;
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    DcView d, s;
+    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0) return FALSE;
+    if (!d.bitmap || !s.bitmap) return TRUE;
+    return Draw(dest, d, s, SurfaceBlit{false, x, y, width, height, srcX, srcY, width, height});
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
+    if (width == srcWidth && height == srcHeight) return BitBlt(dest, x, y, width, height, src, srcX, srcY, rop);
+    DcView d, s;
+    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0 || srcWidth < 0 ||
+        srcHeight < 0)
+        return FALSE;
+    if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
+    return Draw(dest, d, s, SurfaceBlit{true, x, y, width, height, srcX, srcY, srcWidth, srcHeight});
 }
 
 }  // namespace win32

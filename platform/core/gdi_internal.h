@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/bitmap.h"
 #include "platform/win32.h"
@@ -21,6 +22,13 @@ void DestroyBitmap(HBITMAP bitmap);
 HDC CreateSurfaceDC(HBITMAP surface, POINT origin, const RECT& clip);
 // DCs on a bitmap re-read its extent and pixels after it was resized in place.
 void SurfaceChanged(HBITMAP surface);
+// A paint of a window's DC from BeginPaint to EndPaint: one that repeats the last paint of the
+// framebuffer does not draw again what is already there (gdi_repeated_paints.cpp).
+void BeginSurfacePaint(HDC hdc);
+void EndSurfacePaint(HDC hdc);
+// The parts of a framebuffer that may differ from what it held at the last call, as bands of rows
+// cut into spans, top to bottom; false when any pixel may.
+bool TakeSurfaceDamage(HBITMAP surface, std::vector<RECT>* spans);
 // The display's DC, as GetDC(NULL) gives it: the display format (32 bits per pixel), no pixels
 // of its own. Released with DeleteDC.
 HDC CreateScreenDC();
@@ -32,6 +40,9 @@ COLORREF QuantiseTo(const Bitmap& format, COLORREF c);
 // The overlap of two rectangles; empty (IsEmpty) when they do not meet.
 RECT Intersect(const RECT& a, const RECT& b);
 constexpr bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+constexpr bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 void Reset();
 

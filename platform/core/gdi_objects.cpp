@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/core/gdi_internal.h"
+#include "platform/core/gdi_repeated_paints.h"
 #include "platform/core/gdi_state.h"
 
 namespace win32::core::gdi {
@@ -185,6 +186,7 @@ void DestroyBitmap(HBITMAP bitmap) {
         RefreshFastPath(ToHandle<HDC>(handle));
     });
     s.defaultBitmapOwner.erase(value);
+    ForgetSurface(value);
     s.bitmaps.Remove(value);
 }
 
@@ -205,6 +207,7 @@ HDC CreateScreenDC() {
 
 void SurfaceChanged(HBITMAP surface) {
     std::uintptr_t value = Value(surface);
+    SurfaceResized(value);
     S().dcs.ForEach([&](std::uintptr_t handle, DeviceContext& dc) {
         if (dc.bitmap == value) RefreshFastPath(ToHandle<HDC>(handle));
     });
@@ -219,6 +222,7 @@ void Reset() {
     s.defaultBitmapOwner.clear();
     ResetFastPaths();
     ForgetKeptBlocks();
+    ForgetSurfaces();
 }
 
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
@@ -321,6 +325,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     Bitmap* bitmap = s.bitmaps.Get(value);
     if (!bitmap || bitmap->selectedCount > 0) return FALSE;
     if (s.defaultBitmapOwner.count(value)) return TRUE;
+    ForgetSurface(value);
     s.bitmaps.Remove(value);
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/gdi_internal.h"
+#include "platform/core/gdi_repeated_paints.h"
 #include "platform/core/gdi_state.h"
 
 namespace win32::detail {
@@ -67,6 +68,7 @@ void RefreshFastPath(HDC hdc) {
     f.height = static_cast<std::uintptr_t>(view.drawable.bottom - view.drawable.top);
     f.directWrite = b.bitsPerPixel >= 24;
     f.written = &view.bitmap->writtenInline;
+    if (DcOf(hdc)->kind == DcKind::Surface) f.log = SurfaceLog(DcOf(hdc)->bitmap);
 }
 
 void ClearFastPath(HDC hdc) {

@@ -117,6 +117,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     ValidateAll(*w);
     HDC hdc = WindowDC(*w, paint);
     if (!hdc) return nullptr;
+    gdi::BeginSurfacePaint(hdc);
     g_dcs.push_back(IssuedDC{hdc, hwnd, true, paint});
     *ps = PAINTSTRUCT{};
     ps->hdc = hdc;
@@ -127,6 +128,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps) return FALSE;
+    gdi::EndSurfacePaint(ps->hdc);
     if (Release(hwnd, ps->hdc, true)) PresentChanges(hwnd, ps->rcPaint);
     return TRUE;
 }

@@ -1,7 +1,8 @@
 // Presenting: a top-level window's framebuffer is compared with the frame the back end was last
 // given, and only the few rectangles that changed are handed over. A paint redraws the whole
 // canvas on every tick; comparing afterwards, not while drawing, sees through drawing that covers
-// itself (the checker under the image) and finds the few pixels the marquee moved.
+// itself (the checker under the image) and finds the few pixels the marquee moved. When the GDI
+// knows which parts of the frame were drawn since, only those are compared.
 #include <algorithm>
 #include <cstring>
 
@@ -98,22 +99,35 @@ void PresentChanges(HWND hwnd, const RECT& area) {
     if (!frame || !backend) return;
     PresentedFrame& shown = w->presented;
     FrameUpdate update;
-    if (shown.width != frame->width || shown.height != frame->height) {
+    RECT whole{0, 0, frame->width, frame->height};
+    RECT clip = gdi::Intersect(area, whole);
+    bool resized = shown.width != frame->width || shown.height != frame->height;
+    std::vector<RECT> spans{clip};
+    // Damage outside a smaller area must stay for a later present, so only a whole one takes it.
+    if (std::vector<RECT> damage; (resized || gdi::SameRect(clip, whole)) &&
+                                  gdi::TakeSurfaceDamage(w->framebuffer, &damage))
+        spans = std::move(damage);
+    if (resized) {
         shown.width = frame->width;
         shown.height = frame->height;
         shown.pixels.assign(frame->pixels.begin(), frame->pixels.end());
         update.bounds = RECT{0, 0, frame->width, frame->height};
         update.changed = {update.bounds};
     } else {
-        RECT clip = gdi::Intersect(area, RECT{0, 0, frame->width, frame->height});
         Rectangles changed;
-        for (LONG y = clip.top; clip.left < clip.right && y < clip.bottom; ++y) {
-            const std::uint32_t* now = frame->pixels.data() + static_cast<std::size_t>(y) * frame->width;
-            std::uint32_t* before = shown.pixels.data() + static_cast<std::size_t>(y) * frame->width;
-            ChangedRuns(now, before, clip.left, clip.right, [&](int x0, int x1) {
-                std::memcpy(before + x0, now + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
-                changed.Add(x0, x1, y);
-            });
+        for (std::size_t band = 0; band < spans.size();) {
+            std::size_t end = band;
+            while (end < spans.size() && spans[end].top == spans[band].top) ++end;
+            for (LONG y = spans[band].top; y < spans[band].bottom; ++y) {
+                const std::uint32_t* now = frame->pixels.data() + static_cast<std::size_t>(y) * frame->width;
+                std::uint32_t* before = shown.pixels.data() + static_cast<std::size_t>(y) * frame->width;
+                for (std::size_t s = band; s < end; ++s)
+                    ChangedRuns(now, before, spans[s].left, spans[s].right, [&](int x0, int x1) {
+                        std::memcpy(before + x0, now + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+                        changed.Add(x0, x1, y);
+                    });
+            }
+            band = end;
         }
         if (changed.Empty()) return;
         update.bounds = changed.Bounds();

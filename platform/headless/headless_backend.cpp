@@ -202,6 +202,19 @@ void HeadlessBackend::ControlChanged(HWND hwnd) { controlChanges_.push_back(hwnd
 void HeadlessBackend::CursorChanged(HCURSOR cursor) { cursors_.push_back(cursor); }
 void HeadlessBackend::Present(HWND hwnd, const core::FrameUpdate& update) {
     presented_.push_back(PresentRecord{hwnd, update.changed});
+    Screen& screen = screens_[hwnd];
+    if (screen.width != update.width || screen.height != update.height)
+        screen = Screen{update.width, update.height,
+                        std::vector<std::uint32_t>(static_cast<std::size_t>(update.width) * update.height)};
+    for (const RECT& r : update.changed)
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::copy(update.pixels + y * update.stride + r.left, update.pixels + y * update.stride + r.right,
+                      screen.pixels.begin() + static_cast<std::ptrdiff_t>(y) * screen.width + r.left);
+}
+
+const Screen* HeadlessBackend::ScreenOf(HWND hwnd) const {
+    auto it = screens_.find(hwnd);
+    return it == screens_.end() ? nullptr : &it->second;
 }
 void HeadlessBackend::RepaintRequested(HWND hwnd, BOOL erase) { repaints_.push_back(RepaintRecord{hwnd, erase}); }
 void HeadlessBackend::TimerChanged(HWND hwnd, UINT_PTR id, UINT interval) {

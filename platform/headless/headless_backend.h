@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,13 @@ struct RepaintRecord {
 struct PresentRecord {
     HWND hwnd;
     std::vector<RECT> changed;  // what the back end was told to show again
+};
+
+// What a desktop that shows only what it is told changed would show of a window.
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // rows, as the frames are handed over
 };
 
 struct DialogRecord {
@@ -125,6 +133,7 @@ public:
     const std::vector<TimerRecord>& Timers() const { return timers_; }
     const std::vector<RepaintRecord>& Repaints() const { return repaints_; }
     const std::vector<PresentRecord>& Presents() const { return presented_; }
+    const Screen* ScreenOf(HWND hwnd) const;
     const std::vector<HWND>& MenuChanges() const { return menuChanges_; }  // windows whose menu changed
     const std::vector<HWND>& ControlChanges() const { return controlChanges_; }  // controls whose state changed
     void ClearRecords();
@@ -182,6 +191,7 @@ private:
     std::vector<TimerRecord> timers_;
     std::vector<RepaintRecord> repaints_;
     std::vector<PresentRecord> presented_;
+    std::map<HWND, Screen> screens_;
     std::vector<HWND> menuChanges_;
     std::vector<HWND> controlChanges_;
 };

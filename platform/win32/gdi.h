@@ -107,6 +107,23 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
 // nothing that could write memory: the compiler may then keep a DC's record in registers for a
 // whole loop of pixel calls.
 namespace detail {
+// What SetPixel overwrote in a window's framebuffer, so that a paint repeating the last one can
+// put back what lay under the last one's pixels instead of drawing everything again.
+struct PixelLogEntry {
+    std::uint32_t* at;
+    std::uint32_t old;
+};
+struct PixelLog {
+    PixelLogEntry* entries;
+    unsigned long long count;  // beyond capacity: entries were lost
+    unsigned long long capacity;
+};
+inline void Note(PixelLog& log, std::uint32_t* at) {
+    unsigned long long n = log.count;
+    if (n < log.capacity) log.entries[n] = PixelLogEntry{at, *at};
+    log.count = n + 1;
+}
+
 // One record per device context, indexed by the handle's slot; slot 0 and free slots are empty.
 // No field has the type of a pixel, so pixel stores never alias the records.
 struct DcFastPath {
@@ -118,6 +135,7 @@ struct DcFastPath {
     std::uintptr_t width, height;  // its size
     std::intptr_t directWrite; // nonzero when a written colour is stored as it is (24/32 bpp)
     bool* written;             // the bitmap's mark of an inline write; never null
+    PixelLog* log;             // a window's framebuffer: where writes are noted; else null
 };
 extern DcFastPath* g_dcFastPaths;       // never null
 extern std::uintptr_t g_dcFastPathCount;  // at least 1
@@ -138,6 +156,7 @@ struct PixelAt {
     bool inside;
     bool directWrite;
     bool* written;
+    PixelLog* log;
 };
 inline PixelAt Locate(HDC hdc, int x, int y) {
     const DcFastPath& f = FastPathOf(hdc);
@@ -147,12 +166,13 @@ inline PixelAt Locate(HDC hdc, int x, int y) {
     std::uintptr_t width = f.width, height = f.height;
     bool direct = f.directWrite != 0;
     bool* written = f.written;
+    PixelLog* log = f.log;
     // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it. The
     // tests are combined without branches, so the ones a loop does not change are done once.
     bool inside = (static_cast<int>(handle == reinterpret_cast<std::uintptr_t>(hdc)) &
                    static_cast<int>(static_cast<std::uintptr_t>(x - left) < width) &
                    static_cast<int>(static_cast<std::uintptr_t>(y - top) < height)) != 0;
-    return PixelAt{origin, x * xStride + y * yStride, inside, direct, written};
+    return PixelAt{origin, x * xStride + y * yStride, inside, direct, written, log};
 }
 }  // namespace detail
 
@@ -166,6 +186,7 @@ inline COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     detail::PixelAt p = detail::Locate(hdc, x, y);
     if (!p.inside) return CLR_INVALID;
     color = p.directWrite ? color & 0x00FFFFFF : detail::QuantiseForDc(hdc, color);
+    if (p.log) detail::Note(*p.log, p.origin + p.index);
     p.origin[p.index] = color;
     // A bool store aliases neither the records nor the pixels, so loops keep both in registers.
     *p.written = true;
