@@ -507,6 +507,55 @@ TEST_F(Gdi, StretchBltWithinOneBitmapReadsTheOldPixels) {
         for (int y = 0; y < 4; ++y) EXPECT_EQ(GetPixel(c.dc, x, y), Pattern(x / 2, y / 2)) << x << "," << y;
 }
 
+// Large blits are shared out among threads in runs of lines; every pixel must still be the one
+// its source gives, at the runs' seams, at odd sizes and at the edges of a clip, in either layout.
+TEST_F(Gdi, LargeBlitsGiveEveryPixelItsSource) {
+    constexpr int kW = 2003, kH = 1403;
+    auto colour = [](int x, int y) { return static_cast<COLORREF>((x * 2654435761u ^ y * 40503u) & 0xFFFFFF); };
+    Canvas image(kW, kH);
+    for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kH; ++y) SetPixel(image.dc, x, y, colour(x, y));
+    struct Case {
+        int w, h, srcW, srcH;
+        RECT clip;
+        core::PixelLayout layout;
+    } cases[] = {
+        {1001, 701, 2002, 1402, {0, 0, 1003, 703}, core::PixelLayout::Rows},     // halved, whole
+        {1001, 701, 2002, 1402, {3, 5, 998, 699}, core::PixelLayout::Rows},      // halved, clipped
+        {1001, 701, 2002, 1402, {1, 2, 1000, 700}, core::PixelLayout::Columns},  // halved, into columns
+        {1801, 1203, 1801, 1203, {7, 1, 1802, 1200}, core::PixelLayout::Rows},   // turned into rows
+        {1802, 1202, 901, 601, {5, 3, 1799, 1201}, core::PixelLayout::Rows},     // doubled, clipped
+    };
+    for (const Case& k : cases) {
+        int fw = k.w + 2, fh = k.h + 2;
+        HBITMAP framebuffer = CreateBitmap(fw, fh, 1, 32, nullptr);
+        core::gdi::BitmapOf(framebuffer)->layout = k.layout;
+        HDC window = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, RECT{0, 0, fw, fh});
+        RECT all{0, 0, fw, fh};
+        FillRect(window, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HDC clipped = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, k.clip);
+        EXPECT_TRUE(StretchBlt(clipped, 1, 1, k.w, k.h, image.dc, 0, 0, k.srcW, k.srcH, SRCCOPY));
+        int wrong = 0;
+        for (int x = 0; x < fw && wrong < 5; ++x)
+            for (int y = 0; y < fh && wrong < 5; ++y) {
+                int i = x - 1, j = y - 1;
+                bool drawn = x >= k.clip.left && x < k.clip.right && y >= k.clip.top && y < k.clip.bottom && i >= 0 &&
+                             i < k.w && j >= 0 && j < k.h;
+                COLORREF want = 0xFFFFFF;
+                if (drawn && k.w < k.srcW)
+                    want = colour(2 * i, 2 * j) & colour(2 * i + 1, 2 * j) & colour(2 * i, 2 * j + 1) &
+                           colour(2 * i + 1, 2 * j + 1);
+                else if (drawn)
+                    want = colour(i * k.srcW / k.w, j * k.srcH / k.h);
+                COLORREF got = GetPixel(window, x, y);
+                if (got != want) ++wrong;
+                EXPECT_EQ(got, want) << k.w << " x " << k.h << " at " << x << "," << y;
+            }
+        DeleteDC(clipped);
+        DeleteDC(window);
+    }
+}
+
 // ---------------------------------------------------------------- window surfaces and the screen
 
 TEST_F(Gdi, ASurfaceDcDrawsAtItsOffsetWithinItsClip) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/gdi_repeated_paints.h"
 #include "platform/core/gdi_state.h"
+#include "platform/core/worker_threads.h"
 
 namespace win32::core::gdi {
 
@@ -24,6 +25,12 @@ struct Span {
 // Offsets o in [0, size) for which start + o lies in [low, high).
 Span ClipSpan(Offset start, Offset size, Offset low, Offset high) {
     return Span{std::max<Offset>(0, low - start), std::min<Offset>(size, high - start)};
+}
+
+// Part k of `parts` of the offsets [0, n): whole multiples of grain, but for the last.
+Span PartOf(Offset n, int parts, int k, Offset grain) {
+    Offset size = (n + parts * grain - 1) / (parts * grain) * grain;
+    return Span{std::min(n, k * size), std::min(n, (k + 1) * size)};
 }
 
 // Pixels (i, j) of a block of a store, i to the right and j downwards.
@@ -98,10 +105,11 @@ void Transpose4(V4 r[4]) {
 // out line j, pixel i = in line i, pixel j, for n lines of m pixels: a store of columns into one
 // of rows or back. Tiles keep both sides' lines in the cache and their pages in the TLB; blocks of
 // N x N pixels turn in registers.
+constexpr Offset kTile = 32;
+
 template <int N, void Block(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t)>
 [[gnu::always_inline]] inline void TransposeTiles(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
                                                   std::ptrdiff_t inLine, Offset n, Offset m) {
-    constexpr Offset kTile = 32;
     for (Offset i0 = 0; i0 < n; i0 += kTile) {
         Offset i1 = std::min(n, i0 + kTile);
         for (Offset j0 = 0; j0 < m; j0 += kTile) {
@@ -125,13 +133,25 @@ template <int N, void Block(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*
     TransposeTiles<8, TransposeBlock8>(out, outLine, in, inLine, n, m);
 }
 
-void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
-               Offset m) {
+void TransposePart(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine,
+                   Offset n, Offset m) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
         TransposeAvx2(out, outLine, in, inLine, n, m);
     else
         TransposeTiles<4, TransposeBlock4>(out, outLine, in, inLine, n, m);
+}
+
+// Bound by memory bandwidth, as a halving is: a few threads take a run of whole tiles of the lines
+// read in each, which are the pixels of each line written out.
+void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
+               Offset m) {
+    int parts = PartsFor(2 * n * m * Offset{sizeof(std::uint32_t)});
+    RunParts(parts, [&](int k) {
+        Span part = PartOf(n, parts, k, kTile);
+        if (part.Empty()) return;
+        TransposePart(out + part.begin, outLine, in + part.begin * inLine, inLine, part.end - part.begin, m);
+    });
 }
 
 // A library call costs more than a short line itself, which is what a checker tile's rows are.
@@ -263,24 +283,28 @@ void ReadAsLines(Bitmap& src, PixelLayout layout, const AxisMap& cols, const Axi
     out->firstPixel = columns ? y0 : x0;
 }
 
+// Where each pixel of a target line comes from: pixels [from, to) of its source line.
+struct PixelSpans {
+    std::vector<std::int32_t> from, to;
+    bool singlePixels = false;
+};
+
 // Every pixel of the block is the AND of the source pixels that fall on it, which for an
 // enlargement is one pixel, repeated. The target receives them in lines of the destination's
 // layout, the source read the same way: `lines` maps the lines and `along` the pixels within them.
-void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
-    std::size_t count = along.src.size();
+// Only the target's lines in `part` are made.
+void StretchLines(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const PixelSpans& along,
+                  Span part) {
+    const std::vector<std::int32_t>& from = along.from;
+    const std::vector<std::int32_t>& to = along.to;
+    std::size_t count = from.size();
     std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
-    bool singlePixels = std::all_of(along.src.begin(), along.src.end(), OnePixel);
-    std::vector<std::int32_t> from(count), to(count);  // pixels within a source line
-    for (std::size_t j = 0; j < count; ++j) {
-        from[j] = static_cast<std::int32_t>(along.src[j].begin - source.firstPixel);
-        to[j] = static_cast<std::int32_t>(along.src[j].end - source.firstPixel);
-    }
     std::int32_t r0 = from.front(), r1 = to.back();
     std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's lines ANDed
-    for (std::size_t c = 0; c < lines.src.size(); ++c) {
+    for (auto c = static_cast<std::size_t>(part.begin); c < static_cast<std::size_t>(part.end); ++c) {
         const Span& cs = lines.src[c];
         std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
-        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
+        if (c > static_cast<std::size_t>(part.begin) && SameSpan(lines.src[c - 1], cs)) {
             std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
             continue;
         }
@@ -293,7 +317,7 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
             }
             line = merged.data() - r0;
         }
-        if (singlePixels) {
+        if (along.singlePixels) {
             for (std::size_t j = 0; j < count; ++j) out[j] = line[from[j]];
         } else {
             for (std::size_t j = 0; j < count; ++j) {
@@ -305,14 +329,29 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
     }
 }
 
+// Bound by memory bandwidth when large, as a halving is: a few threads make a run of the lines each.
+void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
+    std::size_t count = along.src.size();
+    PixelSpans spans{std::vector<std::int32_t>(count), std::vector<std::int32_t>(count),
+                     std::all_of(along.src.begin(), along.src.end(), OnePixel)};
+    for (std::size_t j = 0; j < count; ++j) {
+        spans.from[j] = static_cast<std::int32_t>(along.src[j].begin - source.firstPixel);
+        spans.to[j] = static_cast<std::int32_t>(along.src[j].end - source.firstPixel);
+    }
+    auto n = static_cast<Offset>(lines.src.size());
+    Offset read = (lines.src.back().end - lines.src.front().begin) * (spans.to.back() - spans.from.front());
+    int parts = PartsFor((n * static_cast<Offset>(count) + read) * Offset{sizeof(std::uint32_t)});
+    RunParts(parts, [&](int k) { StretchLines(target, byRows, source, lines, spans, PartOf(n, parts, k, 1)); });
+}
+
 // A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
-// four pixels at a time, laid out as the target is.
-void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
-    Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
+// four pixels at a time, laid out as the target is. Only the target's columns in `part` are made.
+void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Span part) {
+    Offset n = part.end, m = static_cast<Offset>(rows.src.size());
     std::ptrdiff_t next = source.lineLength;
     Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
     auto topLeft = [&](Offset i, Offset j) { return source.Line(x0 + 2 * i) + y0 + 2 * j; };
-    for (Offset i = 0; i < n; i += 4)
+    for (Offset i = part.begin; i < n; i += 4)
         for (Offset j = 0; j < m; j += 4) {
             if (i + 4 > n || j + 4 > m) {
                 for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
@@ -332,6 +371,14 @@ void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisM
             for (int k = 0; k < 4; ++k)
                 Store4(out.ys == 1 ? out.at + (i + k) * out.xs + j : out.at + (j + k) * out.ys + i, v[k]);
         }
+}
+
+// One core cannot draw on all of the memory's bandwidth, which is what a halving waits on: the
+// columns are shared out among a few threads, 16 at a time to keep a row's cache lines apart.
+void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
+    Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
+    int parts = PartsFor(5 * n * m * Offset{sizeof(std::uint32_t)});
+    RunParts(parts, [&](int k) { HalveColumns(out, source, cols, rows, PartOf(n, parts, k, 16)); });
 }
 
 // What a blit computed from a source in a state it still has needs no computing again: a canvas
