@@ -64,10 +64,13 @@ public:
 
 protected:
     // Rectangle by rectangle: the bounding rectangle of a marquee's edges is most of the canvas.
+    // Each is clipped to itself: under the clip of several rectangles Qt blends the image span
+    // by span, on its thread pool, instead of copying its rows.
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         QRect shown = QRectF(QPointF(0, 0), image_.deviceIndependentSize()).toAlignedRect();
         for (const QRect& r : event->region()) {
+            painter.setClipRect(r);
             QRect inside = r & shown;
             if (inside != r) painter.fillRect(r, Qt::white);
             if (inside.isEmpty()) continue;
