@@ -47,19 +47,11 @@ public:
     void Present(const core::FrameUpdate& frame) {
         bool whole = image_.width() != frame.width || image_.height() != frame.height;
         if (whole) image_ = QImage(frame.width, frame.height, QImage::Format_RGB32);
-        std::vector<RECT> changed = whole ? std::vector<RECT>{RECT{0, 0, frame.width, frame.height}} : frame.changed;
-        auto* rows = reinterpret_cast<std::uint32_t*>(image_.bits());
-        auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
-        for (const RECT& r : changed) {
-            for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, frame.height); ++y) {
-                const std::uint32_t* from = frame.pixels + y * frame.stride;
-                std::uint32_t* to = rows + static_cast<std::size_t>(y) * stride;
-                for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, frame.width); ++x)
-                    to[x] = core::ArgbOf(from[x], 0xFF);
-            }
-        }
         image_.setDevicePixelRatio(Ratio());
-        for (const RECT& r : changed) update(Logical(r));
+        if (whole)
+            Repaint(frame, RECT{0, 0, frame.width, frame.height});
+        else
+            for (const RECT& r : frame.changed) Repaint(frame, r);
     }
 
 protected:
@@ -92,6 +84,18 @@ protected:
 
 private:
     void Mouse(const QMouseEvent& e) { PostMouse(backend_, hwnd_, e, DevicePixelOf(*this, e)); }
+
+    void Repaint(const core::FrameUpdate& frame, const RECT& r) {
+        auto* rows = reinterpret_cast<std::uint32_t*>(image_.bits());
+        auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
+        LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, frame.width);
+        for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, frame.height); ++y) {
+            const std::uint32_t* from = frame.pixels + y * frame.stride;
+            std::uint32_t* to = rows + static_cast<std::size_t>(y) * stride;
+            for (LONG x = left; x < right; ++x) to[x] = core::ArgbOf(from[x], 0xFF);
+        }
+        update(Logical(r));
+    }
 
     QtBackend& backend_;
     HWND hwnd_;
