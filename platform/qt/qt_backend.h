@@ -36,6 +36,8 @@ public:
     // A child window of it was made; one changed what it shows, or went (IsWindow tells).
     virtual void ChildCreated(HWND) {}
     virtual void ChildChanged(HWND) {}
+    // Only its text changed (a long operation's progress, once per column).
+    virtual void ChildTextChanged(HWND child) { ChildChanged(child); }
     virtual void Shown(bool visible) { Window()->setVisible(visible); }
     virtual void Enabled(bool enabled) { Window()->setEnabled(enabled); }
     virtual void Moved() {}

@@ -117,6 +117,8 @@ public:
     virtual ~Updating() = default;
     // Shows the child as the core holds it now.
     virtual void Update() = 0;
+    // Only its text changed.
+    virtual void TextChanged() { Update(); }
 };
 
 // A core child window laid over the canvas where the core put it. The pointer over it is the
@@ -156,11 +158,15 @@ public:
 
     void Update() override {
         Place(this, hwnd_, *canvas_);
-        pending_ = core::user::WindowText(hwnd_);
-        if (repainted_.elapsed() >= kStatusRepaintMs)
+        TextChanged();
+    }
+    // A long operation's text per column is only timed here; the text is read when it is shown.
+    void TextChanged() override {
+        qint64 since = repainted_.elapsed();
+        if (since >= kStatusRepaintMs)
             Show(true);
         else if (!late_.isActive())
-            late_.start(static_cast<int>(kStatusRepaintMs - repainted_.elapsed()));
+            late_.start(static_cast<int>(kStatusRepaintMs - since));
     }
 
 private:
@@ -168,7 +174,7 @@ private:
     void Show(bool now) {
         late_.stop();
         repainted_.restart();
-        QString shown = QString::fromStdString(pending_);
+        QString shown = QString::fromStdString(core::user::WindowText(hwnd_));
         if (shown == text()) return;
         setText(shown);
         if (!now) return;
@@ -176,7 +182,6 @@ private:
         backend_.Flush();
     }
 
-    std::string pending_;
     QElapsedTimer repainted_;
     QTimer late_;
 };
@@ -276,6 +281,11 @@ public:
             return;
         }
         it->second.overlay->Update();
+    }
+
+    void ChildTextChanged(HWND child) override {
+        auto it = overlays_.find(child);
+        if (it != overlays_.end()) it->second.overlay->TextChanged();
     }
 
     void Shown(bool visible) override {
