@@ -120,6 +120,11 @@ private:
         std::size_t step = 0;
         std::uint64_t stepStart = 0;
     } cursor_;
+    // The cursors made from the last pictures: each operation sets the same busy cursor again.
+    struct MadeCursors {
+        std::vector<core::IconImage> pictures;
+        std::vector<QCursor> cursors;
+    } made_;
     QCursor shownCursor_{Qt::ArrowCursor};
     QTimer cursorTimer_;
 };
