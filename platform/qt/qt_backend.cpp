@@ -136,8 +136,12 @@ void QtBackend::WindowShown(HWND hwnd, bool visible) {
 
 void QtBackend::WindowTextChanged(HWND hwnd) {
     AnimateCursor();
-    Route(hwnd,
-          [&](Host& host) { host.Window()->setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd))); });
+    Guarded([&] {
+        if (Host* host = HostOf(hwnd))
+            host->Window()->setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd)));
+        else if (Host* root = RootHostOf(hwnd))
+            root->ChildTextChanged(hwnd);
+    });
 }
 
 void QtBackend::WindowMoved(HWND hwnd) {

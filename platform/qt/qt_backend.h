@@ -36,6 +36,8 @@ public:
     // A child window of it was made; one changed what it shows, or went (IsWindow tells).
     virtual void ChildCreated(HWND) {}
     virtual void ChildChanged(HWND) {}
+    // Only its text changed (a long operation's progress, once per column).
+    virtual void ChildTextChanged(HWND child) { ChildChanged(child); }
     virtual void Shown(bool visible) { Window()->setVisible(visible); }
     virtual void Enabled(bool enabled) { Window()->setEnabled(enabled); }
     virtual void Moved() {}
@@ -118,6 +120,11 @@ private:
         std::size_t step = 0;
         std::uint64_t stepStart = 0;
     } cursor_;
+    // The cursors made from the last pictures: each operation sets the same busy cursor again.
+    struct MadeCursors {
+        std::vector<core::IconImage> pictures;
+        std::vector<QCursor> cursors;
+    } made_;
     QCursor shownCursor_{Qt::ArrowCursor};
     QTimer cursorTimer_;
 };

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/qt/qt_hosts.h"
@@ -27,6 +28,12 @@ QCursor SystemCursor(WORD id) {
     }
 }
 
+bool SamePictures(const std::vector<core::IconImage>& a, const std::vector<core::IconImage>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const core::IconImage& x, const core::IconImage& y) {
+        return x.width == y.width && x.height == y.height && x.hotX == y.hotX && x.hotY == y.hotY && x.argb == y.argb;
+    });
+}
+
 }  // namespace
 
 QImage PictureOf(const core::IconImage& image) {
@@ -47,7 +54,12 @@ void QtBackend::CursorChanged(HCURSOR cursor) {
         } else if (shape.frames.empty()) {
             shownCursor_ = SystemCursor(shape.systemId);
         } else {
-            for (const core::IconImage& frame : shape.frames) cursor_.frames.push_back(FrameCursor(frame));
+            if (!SamePictures(shape.frames, made_.pictures)) {
+                made_.cursors.clear();
+                for (const core::IconImage& frame : shape.frames) made_.cursors.push_back(FrameCursor(frame));
+                made_.pictures = std::move(shape.frames);
+            }
+            cursor_.frames = made_.cursors;
             cursor_.steps = std::move(shape.steps);
             cursor_.stepStart = NowMs();
         }

@@ -47,27 +47,22 @@ public:
     void Present(const core::FrameUpdate& frame) {
         bool whole = image_.width() != frame.width || image_.height() != frame.height;
         if (whole) image_ = QImage(frame.width, frame.height, QImage::Format_RGB32);
-        std::vector<RECT> changed = whole ? std::vector<RECT>{RECT{0, 0, frame.width, frame.height}} : frame.changed;
-        auto* rows = reinterpret_cast<std::uint32_t*>(image_.bits());
-        auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
-        for (const RECT& r : changed) {
-            for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, frame.height); ++y) {
-                const std::uint32_t* from = frame.pixels + y * frame.stride;
-                std::uint32_t* to = rows + static_cast<std::size_t>(y) * stride;
-                for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, frame.width); ++x)
-                    to[x] = core::ArgbOf(from[x], 0xFF);
-            }
-        }
         image_.setDevicePixelRatio(Ratio());
-        for (const RECT& r : changed) update(Logical(r));
+        if (whole)
+            Repaint(frame, RECT{0, 0, frame.width, frame.height});
+        else
+            for (const RECT& r : frame.changed) Repaint(frame, r);
     }
 
 protected:
     // Rectangle by rectangle: the bounding rectangle of a marquee's edges is most of the canvas.
+    // Each is clipped to itself: under the clip of several rectangles Qt blends the image span
+    // by span, on its thread pool, instead of copying its rows.
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         QRect shown = QRectF(QPointF(0, 0), image_.deviceIndependentSize()).toAlignedRect();
         for (const QRect& r : event->region()) {
+            painter.setClipRect(r);
             QRect inside = r & shown;
             if (inside != r) painter.fillRect(r, Qt::white);
             if (inside.isEmpty()) continue;
@@ -90,6 +85,18 @@ protected:
 private:
     void Mouse(const QMouseEvent& e) { PostMouse(backend_, hwnd_, e, DevicePixelOf(*this, e)); }
 
+    void Repaint(const core::FrameUpdate& frame, const RECT& r) {
+        auto* rows = reinterpret_cast<std::uint32_t*>(image_.bits());
+        auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
+        LONG left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, frame.width);
+        for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, frame.height); ++y) {
+            const std::uint32_t* from = frame.pixels + y * frame.stride;
+            std::uint32_t* to = rows + static_cast<std::size_t>(y) * stride;
+            for (LONG x = left; x < right; ++x) to[x] = core::ArgbOf(from[x], 0xFF);
+        }
+        update(Logical(r));
+    }
+
     QtBackend& backend_;
     HWND hwnd_;
     QImage image_;
@@ -110,6 +117,8 @@ public:
     virtual ~Updating() = default;
     // Shows the child as the core holds it now.
     virtual void Update() = 0;
+    // Only its text changed.
+    virtual void TextChanged() { Update(); }
 };
 
 // A core child window laid over the canvas where the core put it. The pointer over it is the
@@ -149,11 +158,15 @@ public:
 
     void Update() override {
         Place(this, hwnd_, *canvas_);
-        pending_ = core::user::WindowText(hwnd_);
-        if (repainted_.elapsed() >= kStatusRepaintMs)
+        TextChanged();
+    }
+    // A long operation's text per column is only timed here; the text is read when it is shown.
+    void TextChanged() override {
+        qint64 since = repainted_.elapsed();
+        if (since >= kStatusRepaintMs)
             Show(true);
         else if (!late_.isActive())
-            late_.start(static_cast<int>(kStatusRepaintMs - repainted_.elapsed()));
+            late_.start(static_cast<int>(kStatusRepaintMs - since));
     }
 
 private:
@@ -161,7 +174,7 @@ private:
     void Show(bool now) {
         late_.stop();
         repainted_.restart();
-        QString shown = QString::fromStdString(pending_);
+        QString shown = QString::fromStdString(core::user::WindowText(hwnd_));
         if (shown == text()) return;
         setText(shown);
         if (!now) return;
@@ -169,7 +182,6 @@ private:
         backend_.Flush();
     }
 
-    std::string pending_;
     QElapsedTimer repainted_;
     QTimer late_;
 };
@@ -269,6 +281,11 @@ public:
             return;
         }
         it->second.overlay->Update();
+    }
+
+    void ChildTextChanged(HWND child) override {
+        auto it = overlays_.find(child);
+        if (it != overlays_.end()) it->second.overlay->TextChanged();
     }
 
     void Shown(bool visible) override {
