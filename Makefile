@@ -51,8 +51,9 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove_bench
 	$(BENCH_BUILD)/bench/lumatrove_bench
 	LUMATROVE_ISA=baseline $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='^Operation/'
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove lumatrove_desktop_bench
 	bench/idle_cpu.sh $(BENCH_BUILD)
+	xvfb-run -a -s "-screen 0 2000x1200x24" $(BENCH_BUILD)/bench/lumatrove_desktop_bench
 
 fuzz: deps
 	@tools/install-deps.sh fuzz

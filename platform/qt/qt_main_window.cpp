@@ -146,12 +146,14 @@ protected:
 // The status bar. A long operation writes a text per column without returning to Qt's loop: a
 // new text is painted at once when the last one was painted kStatusRepaintMs ago, otherwise it
 // waits for that moment, or for Qt's loop, so the operation is not slowed by texts nobody reads.
+// The first text after a quiet spell waits too, so an operation shorter than that paints none.
 class StatusOverlay : public Overlay<QLabel> {
 public:
     StatusOverlay(QtBackend& backend, HWND hwnd, Canvas* canvas) : Overlay(backend, hwnd, canvas) {
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setMargin(1);
         repainted_.start();
+        written_.start();
         late_.setSingleShot(true);
         QObject::connect(&late_, &QTimer::timeout, [this] { Show(false); });
     }
@@ -162,6 +164,8 @@ public:
     }
     // A long operation's text per column is only timed here; the text is read when it is shown.
     void TextChanged() override {
+        if (!late_.isActive() && written_.elapsed() >= kStatusRepaintMs) repainted_.restart();
+        written_.restart();
         qint64 since = repainted_.elapsed();
         if (since >= kStatusRepaintMs)
             Show(true);
@@ -182,7 +186,7 @@ private:
         backend_.Flush();
     }
 
-    QElapsedTimer repainted_;
+    QElapsedTimer repainted_, written_;
     QTimer late_;
 };
 

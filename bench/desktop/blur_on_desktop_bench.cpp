@@ -1,0 +1,150 @@
+// The blur of a 4000 x 3000 image, run as the user runs it, on the Qt desktop and on the headless
+// back end in the same process, by turns: what the desktop adds to a long operation (its progress
+// texts, the status bar's repaints, the busy cursor). Run under a display, e.g. xvfb-run -a.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "platform/core/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/qt/qt_desktop.h"
+#include "resources/resource_ids.h"
+#include "resources/resource_script.h"
+#include "storage/bitmap_files.h"
+
+using namespace win32;
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kBlursPerTurn = 5;
+
+// A 24-bit BMP of noise, bottom-up rows.
+void WriteNoiseBmp(const std::string& path) {
+    const std::uint32_t rowBytes = (kWidth * 3 + 3) & ~3u;
+    std::vector<unsigned char> file(54 + static_cast<std::size_t>(rowBytes) * kHeight);
+    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(0, 'B' | 'M' << 8, 2);
+    put(2, static_cast<std::uint32_t>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kWidth, 4);
+    put(22, kHeight, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 54; i < file.size(); ++i) file[i] = static_cast<unsigned char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+}
+
+struct Setting {
+    std::string folder;
+    std::string image;
+};
+
+const Setting& TheSetting() {
+    static const Setting setting = [] {
+        char pattern[] = "/tmp/lumatrove-desktop-bench-XXXXXX";
+        Setting s{mkdtemp(pattern), {}};
+        setenv("XDG_CONFIG_HOME", (s.folder + "/.config").c_str(), 1);
+        s.image = s.folder + "/image.bmp";
+        WriteNoiseBmp(s.image);
+        return s;
+    }();
+    return setting;
+}
+
+// What the program's loop does between two commands: what is due and, on the desktop, what it
+// shows; then a pause as a user would take, the same on both, so that both start as cold.
+void Settle(core::Backend& backend, bool desktop) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    MSG msg;
+    do {
+        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+        if (desktop)
+            backend.WaitForEvents(backend.NowMs() + 10);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+// The main window with the image open in a 1920 x 1080 client area, then blurs of the whole image;
+// the median blur in seconds.
+double MedianBlur(core::Backend& backend, bool desktop) {
+    core::SetBackend(&backend);
+    App = AppState{};
+    App.SplashShown = 1;  // the about box of the first paint would wait for an answer
+    App.Instance = CreateModuleInstance(&kResourceScript);
+    RegisterMainWindowClass(App.Instance);
+    HWND window = CreateMainWindow(App.Instance);
+    RECT outer, client;
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    MoveWindow(window, 0, 0, 1920 + (outer.right - outer.left) - client.right,
+               1080 + (outer.bottom - outer.top) - client.bottom, FALSE);
+    ShowWindow(window, SW_SHOWNORMAL);
+    OpenNamedImageFile(window, TheSetting().image.c_str());
+    App.StartX = App.StartY = 0;
+    App.EndX = kWidth;
+    App.EndY = kHeight;
+    Settle(backend, desktop);
+    std::vector<double> seconds;
+    for (int i = 0; i < kBlursPerTurn; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        DispatchCommand(window, ID_FILTER_BLUR);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        Settle(backend, desktop);
+    }
+    App.Modified = 0;
+    DestroyWindow(window);
+    Settle(backend, desktop);
+    core::ResetCoreState();
+    std::nth_element(seconds.begin(), seconds.begin() + kBlursPerTurn / 2, seconds.end());
+    return seconds[kBlursPerTurn / 2];
+}
+
+core::Backend* g_desktop = nullptr;
+
+void BlurOnTheDesktop(benchmark::State& state) {
+    double desktop = 0, headless = 0;
+    for (auto _ : state) {
+        headless::HeadlessBackend quiet;
+        headless += MedianBlur(quiet, false);
+        double turn = MedianBlur(*g_desktop, true);
+        desktop += turn;
+        state.SetIterationTime(turn);
+    }
+    state.counters["headless_ms"] = headless / static_cast<double>(state.iterations()) * 1000;
+    state.counters["ratio"] = desktop / headless;
+}
+BENCHMARK(BlurOnTheDesktop)->Name("Desktop/Blur")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return qt::RunDesktop(argc, argv, [&](const std::vector<std::string>&) {
+        g_desktop = core::GetBackend();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        std::error_code ignored;
+        std::filesystem::remove_all(TheSetting().folder, ignored);
+        return 0;
+    });
+}
