@@ -5,6 +5,8 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
+# A shared machine's figures wander by a tenth from run to run: the median of a few runs holds still.
+BENCH_RUNS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 PREFIX ?= /usr/local
 
 .PHONY: all deps build run install test test-asan bench fuzz robustness clean
@@ -49,8 +51,8 @@ bench: deps
 	@tools/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMATROVE_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove_bench
-	$(BENCH_BUILD)/bench/lumatrove_bench
-	LUMATROVE_ISA=baseline $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='^Operation/'
+	$(BENCH_BUILD)/bench/lumatrove_bench $(BENCH_RUNS)
+	LUMATROVE_ISA=baseline $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='^Operation/' $(BENCH_RUNS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove lumatrove_desktop_bench
 	bench/idle_cpu.sh $(BENCH_BUILD)
 	xvfb-run -a -s "-screen 0 2000x1200x24" $(BENCH_BUILD)/bench/lumatrove_desktop_bench
