@@ -105,11 +105,10 @@ void Transpose4(V4 r[4]) {
 // out line j, pixel i = in line i, pixel j, for n lines of m pixels: a store of columns into one
 // of rows or back. Tiles keep both sides' lines in the cache and their pages in the TLB; blocks of
 // N x N pixels turn in registers.
-constexpr Offset kTile = 32;
-
 template <int N, void Block(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t)>
 [[gnu::always_inline]] inline void TransposeTiles(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in,
                                                   std::ptrdiff_t inLine, Offset n, Offset m) {
+    constexpr Offset kTile = 32;
     for (Offset i0 = 0; i0 < n; i0 += kTile) {
         Offset i1 = std::min(n, i0 + kTile);
         for (Offset j0 = 0; j0 < m; j0 += kTile) {
@@ -133,25 +132,13 @@ template <int N, void Block(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*
     TransposeTiles<8, TransposeBlock8>(out, outLine, in, inLine, n, m);
 }
 
-void TransposePart(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine,
-                   Offset n, Offset m) {
+void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
+               Offset m) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
         TransposeAvx2(out, outLine, in, inLine, n, m);
     else
         TransposeTiles<4, TransposeBlock4>(out, outLine, in, inLine, n, m);
-}
-
-// Bound by memory bandwidth, as a halving is: a few threads take a run of whole tiles of the lines
-// read in each, which are the pixels of each line written out.
-void Transpose(std::uint32_t* out, std::ptrdiff_t outLine, const std::uint32_t* in, std::ptrdiff_t inLine, Offset n,
-               Offset m) {
-    int parts = PartsFor(2 * n * m * Offset{sizeof(std::uint32_t)});
-    RunParts(parts, [&](int k) {
-        Span part = PartOf(n, parts, k, kTile);
-        if (part.Empty()) return;
-        TransposePart(out + part.begin, outLine, in + part.begin * inLine, inLine, part.end - part.begin, m);
-    });
 }
 
 // A library call costs more than a short line itself, which is what a checker tile's rows are.
@@ -283,28 +270,24 @@ void ReadAsLines(Bitmap& src, PixelLayout layout, const AxisMap& cols, const Axi
     out->firstPixel = columns ? y0 : x0;
 }
 
-// Where each pixel of a target line comes from: pixels [from, to) of its source line.
-struct PixelSpans {
-    std::vector<std::int32_t> from, to;
-    bool singlePixels = false;
-};
-
 // Every pixel of the block is the AND of the source pixels that fall on it, which for an
 // enlargement is one pixel, repeated. The target receives them in lines of the destination's
 // layout, the source read the same way: `lines` maps the lines and `along` the pixels within them.
-// Only the target's lines in `part` are made.
-void StretchLines(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const PixelSpans& along,
-                  Span part) {
-    const std::vector<std::int32_t>& from = along.from;
-    const std::vector<std::int32_t>& to = along.to;
-    std::size_t count = from.size();
+void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
+    std::size_t count = along.src.size();
     std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
+    bool singlePixels = std::all_of(along.src.begin(), along.src.end(), OnePixel);
+    std::vector<std::int32_t> from(count), to(count);  // pixels within a source line
+    for (std::size_t j = 0; j < count; ++j) {
+        from[j] = static_cast<std::int32_t>(along.src[j].begin - source.firstPixel);
+        to[j] = static_cast<std::int32_t>(along.src[j].end - source.firstPixel);
+    }
     std::int32_t r0 = from.front(), r1 = to.back();
     std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's lines ANDed
-    for (auto c = static_cast<std::size_t>(part.begin); c < static_cast<std::size_t>(part.end); ++c) {
+    for (std::size_t c = 0; c < lines.src.size(); ++c) {
         const Span& cs = lines.src[c];
         std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
-        if (c > static_cast<std::size_t>(part.begin) && SameSpan(lines.src[c - 1], cs)) {
+        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
             std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
             continue;
         }
@@ -317,7 +300,7 @@ void StretchLines(Block target, bool byRows, const LineSource& source, const Axi
             }
             line = merged.data() - r0;
         }
-        if (along.singlePixels) {
+        if (singlePixels) {
             for (std::size_t j = 0; j < count; ++j) out[j] = line[from[j]];
         } else {
             for (std::size_t j = 0; j < count; ++j) {
@@ -327,21 +310,6 @@ void StretchLines(Block target, bool byRows, const LineSource& source, const Axi
             }
         }
     }
-}
-
-// Bound by memory bandwidth when large, as a halving is: a few threads make a run of the lines each.
-void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
-    std::size_t count = along.src.size();
-    PixelSpans spans{std::vector<std::int32_t>(count), std::vector<std::int32_t>(count),
-                     std::all_of(along.src.begin(), along.src.end(), OnePixel)};
-    for (std::size_t j = 0; j < count; ++j) {
-        spans.from[j] = static_cast<std::int32_t>(along.src[j].begin - source.firstPixel);
-        spans.to[j] = static_cast<std::int32_t>(along.src[j].end - source.firstPixel);
-    }
-    auto n = static_cast<Offset>(lines.src.size());
-    Offset read = (lines.src.back().end - lines.src.front().begin) * (spans.to.back() - spans.from.front());
-    int parts = PartsFor((n * static_cast<Offset>(count) + read) * Offset{sizeof(std::uint32_t)});
-    RunParts(parts, [&](int k) { StretchLines(target, byRows, source, lines, spans, PartOf(n, parts, k, 1)); });
 }
 
 // A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
@@ -375,6 +343,8 @@ void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, cons
 
 // One core cannot draw on all of the memory's bandwidth, which is what a halving waits on: the
 // columns are shared out among a few threads, 16 at a time to keep a row's cache lines apart.
+// The other passes keep to one core, which meets their budget: an operation started at once after
+// a paint that woke the threads runs slower for some milliseconds.
 void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     int parts = PartsFor(5 * n * m * Offset{sizeof(std::uint32_t)});
