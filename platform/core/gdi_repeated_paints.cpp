@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/core/gdi_internal.h"
@@ -102,8 +103,9 @@ struct SurfaceMemo {
     SurfaceMemo() = default;
     SurfaceMemo(const SurfaceMemo&) = delete;  // the fast paths point at the log
 
-    std::vector<PixelLogEntry> entries = std::vector<PixelLogEntry>(kLogCapacity);
-    detail::PixelLog log{entries.data(), 0, kLogCapacity};
+    // Left unwritten: the pages a log never reaches cost nothing, and a dialog's frame needs none.
+    std::unique_ptr<PixelLogEntry[]> entries = std::make_unique_for_overwrite<PixelLogEntry[]>(kLogCapacity);
+    detail::PixelLog log{entries.get(), 0, kLogCapacity};
     // The frame as the memo knows it: a version it did not see means a write it did not see.
     int width = -1, height = -1;
     std::uint64_t version = 0;
