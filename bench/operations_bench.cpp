@@ -20,6 +20,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "bench/noise_bmp.h"
 #include "imaging/adjustments.h"
 #include "imaging/instruction_sets.h"
 #include "imaging/layer_blend.h"
@@ -35,36 +36,6 @@ namespace {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-
-std::uint32_t g_seed = 12345;
-std::uint32_t RandomColour() {
-    g_seed = g_seed * 1664525u + 1013904223u;
-    return g_seed >> 8;
-}
-
-// A 24-bit BMP of random pixels, bottom-up rows.
-void WriteRandomBmp(const std::string& path) {
-    const std::uint32_t rowBytes = (kWidth * 3 + 3) & ~3u;
-    const std::uint32_t dataBytes = rowBytes * kHeight;
-    std::vector<unsigned char> file(54 + dataBytes);
-    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-    };
-    put(0, 'B' | 'M' << 8, 2);
-    put(2, 54 + dataBytes, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, kWidth, 4);
-    put(22, kHeight, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, dataBytes, 4);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) put(54 + static_cast<std::size_t>(y) * rowBytes + x * 3, RandomColour(), 3);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-}
 
 // The program started as its entry starts it, with an image opened through the file dialog.
 struct Program {
@@ -85,8 +56,8 @@ struct Program {
         RegisterMainWindowClass(App.Instance);
         window = CreateMainWindow(App.Instance);
         ShowWindow(window, SW_SHOWNORMAL);
-        WriteRandomBmp(folder + "/image.bmp");
-        WriteRandomBmp(folder + "/layer.bmp");
+        WriteNoiseBmp(folder + "/image.bmp", kWidth, kHeight, 12345);
+        WriteNoiseBmp(folder + "/layer.bmp", kWidth, kHeight, 54321);
         std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it
         backend->AnswerFileDialog(folder + "/image.bmp");
         DispatchCommand(window, ID_FILE_OPEN);

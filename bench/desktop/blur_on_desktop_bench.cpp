@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "bench/noise_bmp.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/qt/qt_desktop.h"
@@ -31,28 +31,6 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kBlursPerTurn = 5;
 
-// A 24-bit BMP of noise, bottom-up rows.
-void WriteNoiseBmp(const std::string& path) {
-    const std::uint32_t rowBytes = (kWidth * 3 + 3) & ~3u;
-    std::vector<unsigned char> file(54 + static_cast<std::size_t>(rowBytes) * kHeight);
-    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-    };
-    put(0, 'B' | 'M' << 8, 2);
-    put(2, static_cast<std::uint32_t>(file.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, kWidth, 4);
-    put(22, kHeight, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    std::uint32_t seed = 12345;
-    for (std::size_t i = 54; i < file.size(); ++i) file[i] = static_cast<unsigned char>((seed = seed * 1664525u + 1013904223u) >> 24);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-}
-
 struct Setting {
     std::string folder;
     std::string image;
@@ -64,7 +42,7 @@ const Setting& TheSetting() {
         Setting s{mkdtemp(pattern), {}};
         setenv("XDG_CONFIG_HOME", (s.folder + "/.config").c_str(), 1);
         s.image = s.folder + "/image.bmp";
-        WriteNoiseBmp(s.image);
+        WriteNoiseBmp(s.image, kWidth, kHeight, 12345);
         return s;
     }();
     return setting;

@@ -387,7 +387,6 @@ bool TakeSurfaceDamage(HBITMAP surface, std::vector<RECT>* spans) {
     CatchUp(m, *frame);
     if (m.mode != Mode::Idle) return false;
     TakeLog(m, *frame);
-    Known(m, *frame);
     bool all = m.damagedAll;
     m.damagedAll = false;
     int columns = TileColumns(m);
@@ -411,14 +410,9 @@ bool TakeSurfaceDamage(HBITMAP surface, std::vector<RECT>* spans) {
 void SurfaceResized(std::uintptr_t surface) {
     auto it = Memos().find(surface);
     if (it == Memos().end()) return;
-    SurfaceMemo& m = it->second;
-    // The log points into the pixels that are gone.
-    m.log.count = 0;
-    m.width = -1;
-    m.repeatable = false;
-    m.under.clear();
-    if (m.mode == Mode::Repeating) m.mode = Mode::Recording;
-    m.mixed = true;
+    // The log points into the pixels that are gone; the next look at the frame finds it resized.
+    it->second.log.count = 0;
+    it->second.width = -1;
 }
 
 void ForgetSurface(std::uintptr_t surface) { Memos().erase(surface); }
