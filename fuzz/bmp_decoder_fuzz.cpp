@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/core/bmp_decoder.h"
+#include "platform/core/codecs/bmp_decoder.h"
 
 using namespace win32;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/core/icon_decoder.h"
+#include "platform/core/codecs/icon_decoder.h"
 
 namespace {
 

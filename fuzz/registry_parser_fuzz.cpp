@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/registry_format.h"
+#include "platform/core/registry/format.h"
 
 using namespace win32;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/core/gdi_internal.h"
+#include "platform/core/gdi/internal.h"
 #include "tests/harness/desktop.h"
 
 using namespace win32;

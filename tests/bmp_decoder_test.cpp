@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/core/bmp_decoder.h"
-#include "platform/core/gdi_internal.h"
+#include "platform/core/codecs/bmp_decoder.h"
+#include "platform/core/gdi/internal.h"
 #include "platform/win32.h"
 #include "tests/harness/bmp_bytes.h"
 

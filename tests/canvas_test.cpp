@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "platform/core/bitmap.h"
-#include "platform/core/gdi_state.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/gdi/bitmap.h"
+#include "platform/core/gdi/state.h"
+#include "platform/core/user/internal.h"
 #include "resources/resource_ids.h"
 #include "tests/harness/png_file.h"
 #include "tests/harness/program.h"

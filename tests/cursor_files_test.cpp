@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/icon_decoder.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/codecs/icon_decoder.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
 #include "tools/resource_files.h"
 

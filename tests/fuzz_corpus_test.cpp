@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/bmp_decoder.h"
-#include "platform/core/icon_decoder.h"
-#include "platform/core/registry_format.h"
+#include "platform/core/codecs/bmp_decoder.h"
+#include "platform/core/codecs/icon_decoder.h"
+#include "platform/core/registry/format.h"
 
 using namespace win32;
 

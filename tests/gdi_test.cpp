@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/core/gdi_internal.h"
+#include "platform/core/gdi/internal.h"
 #include "platform/win32.h"
 
 using namespace win32;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/kernel_internal.h"
+#include "platform/core/kernel/internal.h"
 #include "platform/core/module.h"
 #include "platform/win32.h"
 

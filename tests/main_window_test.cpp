@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/program.h"
 
 using namespace win32;

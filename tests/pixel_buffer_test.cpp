@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/core/pixel_buffer.h"
+#include "platform/core/gdi/pixel_buffer.h"
 
 namespace {
 

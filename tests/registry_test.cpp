@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/registry_format.h"
-#include "platform/core/registry_internal.h"
+#include "platform/core/registry/format.h"
+#include "platform/core/registry/internal.h"
 #include "platform/win32.h"
 #include "tests/harness/lock_holder.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
 #include "tests/harness/desktop.h"

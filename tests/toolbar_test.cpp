@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
 #include "tools/resource_files.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
 
 using namespace win32;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
 
 using namespace win32;

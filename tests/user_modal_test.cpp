@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/core/backend.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
 
 using namespace win32;

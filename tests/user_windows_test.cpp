@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/core/bitmap.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/gdi/bitmap.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
 
 using namespace win32;

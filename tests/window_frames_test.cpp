@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/bitmap.h"
+#include "platform/core/gdi/bitmap.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
 
 using namespace win32;

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/core/icon_decoder.h"
+#include "platform/core/codecs/icon_decoder.h"
 #include "tools/resource_files.h"
 
 namespace {

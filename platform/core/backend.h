@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/icon_decoder.h"
+#include "platform/core/codecs/icon_decoder.h"
 #include "platform/win32.h"
 
 namespace win32::core {

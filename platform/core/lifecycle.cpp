@@ -1,9 +1,9 @@
 #include "platform/core/backend.h"
-#include "platform/core/gdi_internal.h"
-#include "platform/core/kernel_internal.h"
+#include "platform/core/gdi/internal.h"
+#include "platform/core/kernel/internal.h"
 #include "platform/core/module.h"
-#include "platform/core/registry_internal.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/registry/internal.h"
+#include "platform/core/user/internal.h"
 
 namespace win32::core {
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "platform/core/backend.h"
-#include "platform/core/bitmap.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/gdi/bitmap.h"
+#include "platform/core/user/internal.h"
 
 using namespace win32;
 

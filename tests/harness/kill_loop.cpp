@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/registry_format.h"
-#include "platform/core/registry_internal.h"
+#include "platform/core/registry/format.h"
+#include "platform/core/registry/internal.h"
 #include "platform/win32.h"
 #include "storage/bitmap_files.h"
 

@@ -1,8 +1,8 @@
 #include "tests/harness/png_file.h"
 
-#include "platform/core/bitmap.h"
-#include "platform/core/icon_decoder.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/gdi/bitmap.h"
+#include "platform/core/codecs/icon_decoder.h"
+#include "platform/core/user/internal.h"
 #include "tools/resource_files.h"
 
 namespace harness {

@@ -6,7 +6,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "platform/core/user_internal.h"
+#include "platform/core/user/internal.h"
 #include "resources/resource_script.h"
 #include "tests/harness/bmp_bytes.h"
 

@@ -1,0 +1,119 @@
+// Direct pixel access: the records behind the inline GetPixel/SetPixel, kept current for every DC,
+// the format conversion those leave to the core, and whole columns of 32-bpp bitmaps.
+#include <vector>
+
+#include "platform/core/gdi/internal.h"
+#include "platform/core/gdi/repeated_paints.h"
+#include "platform/core/gdi/state.h"
+
+namespace win32::detail {
+namespace {
+bool g_nowhere = false;
+DcFastPath NoDc() {
+    DcFastPath f{};
+    f.written = &g_nowhere;
+    return f;
+}
+DcFastPath g_noDc = NoDc();
+}
+DcFastPath* g_dcFastPaths = &g_noDc;
+std::uintptr_t g_dcFastPathCount = 1;
+}  // namespace win32::detail
+
+namespace win32::core::gdi {
+
+namespace {
+
+std::vector<detail::DcFastPath>& Records() {
+    static std::vector<detail::DcFastPath> records;
+    return records;
+}
+
+std::uintptr_t SlotOf(HDC hdc) {
+    return reinterpret_cast<std::uintptr_t>(hdc) >> detail::kHandleIndexShift & detail::kHandleIndexMask;
+}
+
+void Publish() {
+    if (Records().empty()) Records().push_back(detail::NoDc());
+    detail::g_dcFastPaths = Records().data();
+    detail::g_dcFastPathCount = Records().size();
+}
+
+}  // namespace
+
+void RefreshFastPath(HDC hdc) {
+    std::vector<detail::DcFastPath>& records = Records();
+    std::uintptr_t slot = SlotOf(hdc);
+    if (slot >= records.size()) {
+        records.resize(slot + 1, detail::NoDc());
+        Publish();
+    }
+    detail::DcFastPath& f = records[slot];
+    f = detail::NoDc();
+    DcView view;
+    if (!ViewOf(hdc, &view)) return;
+    f.handle = reinterpret_cast<std::uintptr_t>(hdc);
+    if (!view.bitmap || IsEmpty(view.drawable)) return;
+    const Bitmap& b = *view.bitmap;
+    // Computed as an address, not by pointer arithmetic: DC (0, 0) may lie outside the surface.
+    std::intptr_t offset = view.dx * b.XStride() + view.dy * b.YStride();
+    f.origin = reinterpret_cast<std::uint32_t*>(
+        reinterpret_cast<std::uintptr_t>(view.bitmap->pixels.data()) +
+        static_cast<std::uintptr_t>(offset * static_cast<std::intptr_t>(sizeof(std::uint32_t))));
+    f.xStride = b.XStride();
+    f.yStride = b.YStride();
+    f.left = view.drawable.left;
+    f.top = view.drawable.top;
+    f.width = static_cast<std::uintptr_t>(view.drawable.right - view.drawable.left);
+    f.height = static_cast<std::uintptr_t>(view.drawable.bottom - view.drawable.top);
+    f.directWrite = b.bitsPerPixel >= 24;
+    f.written = &view.bitmap->writtenInline;
+    if (DcOf(hdc)->kind == DcKind::Surface) f.log = SurfaceLog(DcOf(hdc)->bitmap);
+}
+
+void ClearFastPath(HDC hdc) {
+    std::uintptr_t slot = SlotOf(hdc);
+    if (slot < Records().size()) Records()[slot] = detail::NoDc();
+}
+
+void ResetFastPaths() {
+    Records().clear();
+    Records().shrink_to_fit();
+    Publish();
+}
+
+}  // namespace win32::core::gdi
+
+namespace win32 {
+
+using namespace core::gdi;
+
+BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span) {
+    const DeviceContext* dc = DcOf(hdc);
+    DcView view;
+    if (!span || !dc || dc->kind != DcKind::Memory || !ViewOf(*dc, &view) || !view.bitmap) return FALSE;
+    core::Bitmap& b = *view.bitmap;
+    if (b.bitsPerPixel != 32 || b.layout != core::PixelLayout::Columns || x < 0 || x >= b.width) return FALSE;
+    int first = firstRow > 0 ? firstRow : 0;
+    int last = lastRow < b.height - 1 ? lastRow : b.height - 1;
+    if (first > last) return FALSE;
+    span->bits = b.pixels.data() + b.Index(x, first);
+    span->first = first;
+    span->last = last;
+    core::MarkWritten(b);  // the caller may write through the pointer
+    return TRUE;
+}
+
+}  // namespace win32
+
+namespace win32::detail {
+
+using namespace core::gdi;
+
+COLORREF QuantiseForDc(HDC hdc, COLORREF color) {
+    DcView view;
+    if (!ViewOf(hdc, &view) || !view.bitmap) return color & 0xFFFFFF;
+    return QuantiseTo(*view.bitmap, color);
+}
+
+}  // namespace win32::detail

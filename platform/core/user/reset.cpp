@@ -1,0 +1,20 @@
+// Returns the user subsystem to its state at process start, without calling any procedure.
+#include "platform/core/user/model.h"
+
+namespace win32::core::user {
+
+void Reset() {
+    ResetPaint();
+    ResetWindows();
+    ResetClasses();
+    ResetQueue();
+    ResetTimers();
+    ResetMenus();
+    ResetAccelerators();
+    ResetCursors();
+    ResetImageLists();
+    ResetClipboard();
+    ResetKeyState();
+}
+
+}  // namespace win32::core::user
