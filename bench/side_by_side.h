@@ -2,13 +2,16 @@
 // that both meet the same machine; the medians and their ratio are reported as counters.
 #pragma once
 
-#include <sys/prctl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace side_by_side {
@@ -18,13 +21,19 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// OpenCV's save as sure of the disk as the program's: the file it wrote, flushed.
+inline bool WriteAndSync(const std::string& path, const cv::Mat& image) {
+    if (!cv::imwrite(path, image)) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    return synced;
+}
+
 // Each step returns false when it failed; the benchmark then stops with an error.
 template <class Program, class Peer>
 void Run(benchmark::State& state, Program program, Peer peer) {
     cv::setNumThreads(1);
-    // Argument 0 runs the pair with transparent huge pages refused to the whole process.
-    const bool hugePages = state.range(0) != 0;
-    if (!hugePages) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     std::vector<double> ours, theirs;
     auto timed = [](auto& step, std::vector<double>& into) {
         const auto start = std::chrono::steady_clock::now();
@@ -38,7 +47,6 @@ void Run(benchmark::State& state, Program program, Peer peer) {
             break;
         }
     }
-    if (!hugePages) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
     if (ours.empty()) return;
     state.counters["program_ms"] = Median(ours);
     state.counters["opencv_ms"] = Median(theirs);
@@ -47,6 +55,4 @@ void Run(benchmark::State& state, Program program, Peer peer) {
 
 }  // namespace side_by_side
 
-// Registers a side-by-side benchmark once with huge pages allowed and once without.
-#define SIDE_BY_SIDE(function) \
-    BENCHMARK(function)->ArgName("huge_pages")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define SIDE_BY_SIDE(function) BENCHMARK(function)->Unit(benchmark::kMillisecond)->UseRealTime()
