@@ -12,6 +12,7 @@
 #include "platform/core/gdi/internal.h"
 #include "platform/core/module.h"
 #include "platform/core/user/internal.h"
+#include "platform/core/user/repeated_loads.h"
 #include "platform/win32.h"
 
 namespace win32 {
@@ -43,12 +44,6 @@ private:
     std::unique_ptr<std::uint8_t[]> whole_;
 };
 
-bool DecodeBmpFile(const char* path, core::Bitmap* out) {
-    core::RegularFile file;
-    if (!file.Open(path, kMaxFileBytes)) return false;
-    FileSource source(file);
-    return core::DecodeBmp(source, out);
-}
 
 // The decoded bitmap as the flags ask for it.
 HANDLE AddLoadedBitmap(std::unique_ptr<core::Bitmap> bitmap, int cx, int cy, UINT flags) {
@@ -64,19 +59,29 @@ HANDLE AddLoadedBitmap(std::unique_ptr<core::Bitmap> bitmap, int cx, int cy, UIN
     return core::gdi::AddBitmap(std::move(bitmap));
 }
 
+HANDLE LoadImageFile(const char* path, int cx, int cy, UINT flags) {
+    core::RegularFile file;
+    if (!file.Open(path, kMaxFileBytes)) return nullptr;
+    const core::user::LoadRequest request{file.identity(), cx, cy, flags};
+    if (HBITMAP copy = core::user::CopyOfLastLoad(request)) return copy;
+    auto bitmap = std::make_unique<core::Bitmap>();
+    FileSource source(file);
+    if (!core::DecodeBmp(source, bitmap.get())) return nullptr;
+    HANDLE loaded = AddLoadedBitmap(std::move(bitmap), cx, cy, flags);
+    core::user::RememberLoad(request, static_cast<HBITMAP>(loaded));
+    return loaded;
+}
+
 }  // namespace
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
     if (type == IMAGE_ICON && !(flags & LR_LOADFROMFILE)) return core::user::LoadIconResource(instance, name, cx, cy);
     if (type != IMAGE_BITMAP || !name) return nullptr;
     try {
+        if (flags & LR_LOADFROMFILE) return IS_INTRESOURCE(name) ? nullptr : LoadImageFile(name, cx, cy, flags);
         auto bitmap = std::make_unique<core::Bitmap>();
-        if (flags & LR_LOADFROMFILE) {
-            if (IS_INTRESOURCE(name) || !DecodeBmpFile(name, bitmap.get())) return nullptr;
-        } else {
-            const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
-            if (!resource || !core::DecodeBmp(resource->data, resource->size, bitmap.get())) return nullptr;
-        }
+        const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
+        if (!resource || !core::DecodeBmp(resource->data, resource->size, bitmap.get())) return nullptr;
         return AddLoadedBitmap(std::move(bitmap), cx, cy, flags);
     } catch (const std::bad_alloc&) {
         return nullptr;

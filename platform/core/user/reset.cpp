@@ -1,5 +1,6 @@
 // Returns the user subsystem to its state at process start, without calling any procedure.
 #include "platform/core/user/model.h"
+#include "platform/core/user/repeated_loads.h"
 
 namespace win32::core::user {
 
@@ -15,6 +16,7 @@ void Reset() {
     ResetImageLists();
     ResetClipboard();
     ResetKeyState();
+    ResetRepeatedLoads();
 }
 
 }  // namespace win32::core::user
