@@ -58,6 +58,7 @@ bench: deps
 	LUMATROVE_ISA=baseline $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='^Operation/' $(BENCH_RUNS)
 	LUMATROVE_HUGE_PAGES=off $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='$(NO_HUGE_PAGES)' $(BENCH_RUNS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove lumatrove_desktop_bench
+	bench/batch_bench.sh $(BENCH_BUILD)
 	bench/idle_cpu.sh $(BENCH_BUILD)
 	xvfb-run -a -s "-screen 0 2000x1200x24" $(BENCH_BUILD)/bench/lumatrove_desktop_bench
 
