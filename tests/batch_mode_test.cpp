@@ -1,6 +1,8 @@
 // The batch mode as a user runs it: the real program with no display, over files in a folder. Its
 // results are compared pixel for pixel with the same commands run through the program's menus.
 #include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,7 @@ Outcome RunLumatrove(const std::string& folder, const std::vector<std::string>& 
     if (pipe(pipeEnds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);  // its own group, so that a test can kill it with the processes it starts
         dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
@@ -346,6 +349,77 @@ TEST_F(BatchModeTest, ManyFilesOnEveryCoreEachGetTheirOwnResultQuietlyOffATermin
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(PixelsOf(PathInTemp("out/many" + std::to_string(i) + ".bmp")).size(),
                   static_cast<std::size_t>((3 + i) * (2 + i % 5)));
+}
+
+TEST_F(BatchModeTest, OnATerminalABarShowsTheFilesDoneAndTheRate) {
+    int terminal = -1;
+    char name[256];
+    int follower = -1;
+    ASSERT_EQ(openpty(&terminal, &follower, name, nullptr, nullptr), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(follower, STDERR_FILENO);
+        close(terminal);
+        close(follower);
+        if (chdir(folder().c_str()) != 0) _exit(127);
+        execl(LUMATROVE_PROGRAM, LUMATROVE_PROGRAM, "--apply", "invert", "-o", "out", "photo.bmp", "over.bmp", nullptr);
+        _exit(127);
+    }
+    close(follower);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(shown.find("0/2 枚"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[##############################] 2/2 枚"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" 枚/秒"), std::string::npos) << shown;
+}
+
+// Killed at any moment with every process it started, a batch in place leaves each file as it was
+// or as its result: never a part of one.
+TEST_F(BatchModeTest, AKilledBatchLeavesEveryFileWhole) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("big" + std::to_string(i) + ".bmp");
+        harness::WriteBmp24(PathInTemp(names.back()), Noise(700, 500, static_cast<std::uint32_t>(i)));
+    }
+    std::vector<std::string> arguments = {"--apply", "blur,sharpen", "-j", "3", "-o", "results"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    ASSERT_EQ(Run(arguments).status, 0);
+    std::vector<std::vector<std::uint8_t>> before, after;
+    for (const std::string& n : names) {
+        before.push_back(ReadFileBytes(PathInTemp(n)));
+        after.push_back(ReadFileBytes(PathInTemp("results/" + n)));
+    }
+    arguments = {LUMATROVE_PROGRAM, "--apply", "blur,sharpen", "-j", "3", "--in-place"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    for (int delayMs : {5, 40, 90, 150}) {
+        SCOPED_TRACE(delayMs);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            if (chdir(folder().c_str()) != 0) _exit(127);
+            std::vector<char*> argv;
+            for (std::string& a : arguments) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(LUMATROVE_PROGRAM, argv.data());
+            _exit(127);
+        }
+        setpgid(pid, pid);
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        usleep(20000);  // what the group's processes were writing when they died is all they wrote
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto now = ReadFileBytes(PathInTemp(names[i]));
+            const bool whole = now == before[i] || now == after[i];
+            EXPECT_TRUE(whole) << names[i];
+            if (whole) harness::WriteFileBytes(PathInTemp(names[i]), before[i]);
+        }
+    }
 }
 
 }  // namespace
