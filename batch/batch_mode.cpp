@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_state.h"
 #include "batch/command_line.h"
 #include "batch/one_file.h"
 #include "batch/progress_bar.h"
@@ -95,6 +96,10 @@ int CoreCount() {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+// The program keeps a file's path in a buffer of kPathBytes, its end included.
+bool FitsThePathBuffer(const std::string& path) { return path.size() < static_cast<std::size_t>(kPathBytes); }
+const char kPathTooLong[] = "パスが長すぎます (255 バイトまで)";
+
 // Each input with its output, or why it is not processed: outputs never overwrite an input,
 // nor one another.
 std::vector<Job> PlanJobs(const BatchOptions& options) {
@@ -103,7 +108,9 @@ std::vector<Job> PlanJobs(const BatchOptions& options) {
     for (const std::string& file : options.files) {
         Job job{file, file, {}};
         struct stat st {};
-        if (stat(file.c_str(), &st) != 0)
+        if (!FitsThePathBuffer(file))
+            job.refusal = kPathTooLong;
+        else if (stat(file.c_str(), &st) != 0)
             job.refusal = Reason(errno);
         else if (!S_ISREG(st.st_mode))
             job.refusal = "普通のファイルではありません";
@@ -138,6 +145,10 @@ bool PrepareOutputFolder(const std::string& folder, std::string* error) {
 bool LayerFilesExist(const BatchOptions& options, std::string* error) {
     for (const OperationStep& step : options.steps) {
         if (step.layerPath.empty()) continue;
+        if (!FitsThePathBuffer(step.layerPath)) {
+            *error = "重ねる画像 " + step.layerPath + ": " + kPathTooLong;
+            return false;
+        }
         struct stat st {};
         const bool found = stat(step.layerPath.c_str(), &st) == 0;
         if (found && S_ISREG(st.st_mode)) continue;

@@ -269,12 +269,14 @@ TEST_F(BatchModeTest, AFailingFileIsNamedWithItsReasonAndTheOthersGoOn) {
     harness::WriteBmp24(PathInTemp("second.bmp"), Noise(5, 7, 3));
     harness::WriteFileBytes(PathInTemp("text.bmp"), {'h', 'e', 'l', 'l', 'o'});
     fs::create_directory(PathInTemp("folder.bmp"));
+    const std::string longName = std::string(200, 'd') + "/" + std::string(51, 'n') + ".bmp";  // 256 bytes
     const Outcome run = Run({"--apply", "invert", "-o", "out", "photo.bmp", "text.bmp", "missing.bmp", "folder.bmp",
-                             "second.bmp"});
+                             longName, "second.bmp"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("lumatrove: text.bmp: BMPファイル読みとりに失敗しました\n"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("lumatrove: missing.bmp: No such file or directory\n"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("lumatrove: folder.bmp: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("lumatrove: " + longName + ": パスが長すぎます"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("photo.bmp"), std::string::npos) << run.errors;
     EXPECT_EQ(PixelsOf(PathInTemp("out/photo.bmp")).size(), 37u * 23u);
     EXPECT_EQ(PixelsOf(PathInTemp("out/second.bmp")).size(), 5u * 7u);
