@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/core/gdi/internal.h"
+#include "platform/core/world.h"
 
 namespace win32::core::gdi {
 
@@ -128,9 +129,19 @@ struct SurfaceMemo {
     bool mixed = false;  // drawing other than blits, or blits after pixels: not repeatable
 };
 
+}  // namespace
+
+struct PaintMemos {
+    std::unordered_map<std::uintptr_t, SurfaceMemo> bySurface;
+};
+void PartDeleter::operator()(PaintMemos* part) const { delete part; }
+
+namespace {
+
 std::unordered_map<std::uintptr_t, SurfaceMemo>& Memos() {
-    static std::unordered_map<std::uintptr_t, SurfaceMemo> memos;
-    return memos;
+    std::unique_ptr<PaintMemos, PartDeleter>& memos = S().paintMemos;
+    if (!memos) memos.reset(new PaintMemos);
+    return memos->bySurface;
 }
 
 SurfaceMemo* MemoOf(const DeviceContext& dc) {
@@ -416,6 +427,5 @@ void SurfaceResized(std::uintptr_t surface) {
 }
 
 void ForgetSurface(std::uintptr_t surface) { Memos().erase(surface); }
-void ForgetSurfaces() { Memos().clear(); }
 
 }  // namespace win32::core::gdi
