@@ -14,6 +14,8 @@ std::uint32_t NewHandleGeneration() {
     return g_core.lastHandleGeneration;
 }
 
+// The old world goes before the new one is built: the two never hold memory, files or the fast
+// path at once.
 void ResetCoreState() {
     g_core.world.reset();
     g_core.world = std::make_unique<World>();

@@ -17,6 +17,8 @@ namespace win32::core {
 
 class Backend;
 
+// Destroyed last member first, the windows before the bitmaps their handles name; destroying calls
+// no window procedure and tells no back end.
 struct World {
     kernel::State kernel;
     module::State module;
@@ -35,6 +37,13 @@ struct Core {
 extern Core g_core;
 
 inline World& TheWorld() { return *g_core.world; }
+
+// A part of a subsystem's state whose type only its own source knows, made there on first use.
+template <class T, class Deleter>
+T& MadeOnFirstUse(std::unique_ptr<T, Deleter>& part) {
+    if (!part) part.reset(new T);
+    return *part;
+}
 
 namespace kernel {
 inline State& S() { return TheWorld().kernel; }

@@ -398,11 +398,7 @@ void PartDeleter::operator()(KeptBlocks* part) const { delete part; }
 
 namespace {
 
-BlockCache& Blocks() {
-    std::unique_ptr<KeptBlocks, PartDeleter>& kept = S().keptBlocks;
-    if (!kept) kept.reset(new KeptBlocks);
-    return kept->cache;
-}
+BlockCache& Blocks() { return MadeOnFirstUse(S().keptBlocks).cache; }
 
 CachedBlock* Find(const BlockKey& key) {
     BlockCache& cache = Blocks();

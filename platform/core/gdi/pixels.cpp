@@ -1,7 +1,5 @@
 // Direct pixel access: the records behind the inline GetPixel/SetPixel, kept current for every DC,
 // the format conversion those leave to the core, and whole columns of 32-bpp bitmaps.
-#include <vector>
-
 #include "platform/core/gdi/internal.h"
 #include "platform/core/gdi/repeated_paints.h"
 #include "platform/core/gdi/state.h"

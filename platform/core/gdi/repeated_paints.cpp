@@ -138,11 +138,7 @@ void PartDeleter::operator()(PaintMemos* part) const { delete part; }
 
 namespace {
 
-std::unordered_map<std::uintptr_t, SurfaceMemo>& Memos() {
-    std::unique_ptr<PaintMemos, PartDeleter>& memos = S().paintMemos;
-    if (!memos) memos.reset(new PaintMemos);
-    return memos->bySurface;
-}
+std::unordered_map<std::uintptr_t, SurfaceMemo>& Memos() { return MadeOnFirstUse(S().paintMemos).bySurface; }
 
 SurfaceMemo* MemoOf(const DeviceContext& dc) {
     if (dc.kind != DcKind::Surface) return nullptr;

@@ -106,7 +106,7 @@ struct Brush {
 // The stock brushes the platform numbers 0 to 4, from white to black.
 inline constexpr int kStockBrushCount = 5;
 
-// Parts of the state that only their own sources know, made there on first use.
+// Parts of the state that only their own sources know, made there on first use (MadeOnFirstUse).
 struct KeptBlocks;  // gdi/blit.cpp
 struct PaintMemos;  // gdi/repeated_paints.cpp
 struct PartDeleter {

@@ -12,7 +12,7 @@ struct OpenKey {
     std::string path;
 };
 
-// The store's part, which only registry/store.cpp knows, made there on first use.
+// The store's part, which only registry/store.cpp knows, made there on first use (MadeOnFirstUse).
 struct StorePart;
 struct PartDeleter {
     void operator()(StorePart* part) const;

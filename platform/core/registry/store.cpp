@@ -316,11 +316,7 @@ void PartDeleter::operator()(StorePart* part) const { delete part; }
 
 namespace {
 
-Store& TheStore() {
-    std::unique_ptr<StorePart, PartDeleter>& part = S().store;
-    if (!part) part.reset(new StorePart);
-    return part->store;
-}
+Store& TheStore() { return MadeOnFirstUse(S().store).store; }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 // Accelerator tables: loaded from the module's resources, matched against key messages with the
 // exact modifier state.
-#include <map>
 #include <memory>
 
 #include "platform/core/handles.h"

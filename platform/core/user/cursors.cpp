@@ -3,7 +3,6 @@
 // is handed their pictures.
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <utility>
 
