@@ -34,8 +34,7 @@ HCURSOR SystemCursor(WORD id) {
     auto cursor = std::make_unique<CursorObject>();
     cursor->systemId = id;
     cursor->shared = true;
-    HCURSOR handle = Add(std::move(cursor));
-    return C().system[id] = handle;
+    return C().system[id] = Add(std::move(cursor));
 }
 
 // The image of a size nearest to cx x cy; the first one when no size is asked for.
