@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/backend.h"
 #include "platform/core/gdi/internal.h"
 #include "platform/win32.h"
 
@@ -57,7 +58,7 @@ int DepthOf(HGDIOBJ b) {
 
 class Gdi : public ::testing::Test {
 protected:
-    void TearDown() override { core::gdi::Reset(); }
+    void TearDown() override { core::ResetCoreState(); }
 };
 
 // ---------------------------------------------------------------- single pixels

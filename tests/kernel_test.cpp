@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/kernel/internal.h"
+#include "platform/core/backend.h"
 #include "platform/core/module.h"
 #include "platform/win32.h"
 
@@ -28,13 +28,13 @@ namespace {
 class KernelFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::kernel::Reset();
+        core::ResetCoreState();
         std::string tmpl = (fs::temp_directory_path() / "lumatrove-kernel-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         root_ = tmpl;
     }
     void TearDown() override {
-        core::kernel::Reset();
+        core::ResetCoreState();
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(root_);
     }
@@ -298,7 +298,7 @@ TEST_F(KernelFiles, ResetClosesEveryFile) {
     HANDLE file = Open("f", GENERIC_READ, OPEN_EXISTING);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(openDescriptors(), before + 1);
-    core::kernel::Reset();
+    core::ResetCoreState();
     EXPECT_EQ(openDescriptors(), before);
 }
 
@@ -431,8 +431,8 @@ TEST(KernelHeap, AllocatesZeroedBlocksAndRefusesBadRequests) {
 
 class KernelModule : public ::testing::Test {
 protected:
-    void SetUp() override { core::module::Reset(); }
-    void TearDown() override { core::module::Reset(); }
+    void SetUp() override { core::ResetCoreState(); }
+    void TearDown() override { core::ResetCoreState(); }
 
     static constexpr MenuTemplate kMenus[] = {{101, nullptr, 0}, {300, nullptr, 0}};
     static constexpr AcceleratorTable kAccelerators[] = {{113, nullptr, 0}};
@@ -494,7 +494,7 @@ TEST_F(KernelModule, OnlyLiveInstancesHaveResources) {
         EXPECT_FALSE(core::module::IsInstance(h)) << h;
         EXPECT_EQ(core::module::FindMenu(h, MAKEINTRESOURCEA(101)), nullptr) << h;
     }
-    core::module::Reset();
+    core::ResetCoreState();
     EXPECT_FALSE(core::module::IsInstance(first));
     EXPECT_EQ(GetModuleHandleA(nullptr), nullptr);
 }

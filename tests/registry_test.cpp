@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/backend.h"
 #include "platform/core/registry/format.h"
-#include "platform/core/registry/internal.h"
 #include "platform/win32.h"
 #include "tests/harness/lock_holder.h"
 
@@ -100,7 +100,7 @@ bool InChild(const std::function<bool()>& check) {
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Restart() { reg::Reset(); }
+void Restart() { win32::core::ResetCoreState(); }
 
 class Registry : public ::testing::Test {
 protected:

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/backend.h"
 #include "platform/core/registry/format.h"
-#include "platform/core/registry/internal.h"
 #include "platform/win32.h"
 #include "storage/bitmap_files.h"
 
@@ -84,7 +84,7 @@ Subject ImageSubject(const std::string& folder, std::size_t bytes) {
 
 Subject SettingsSubject(const std::string& folder, std::size_t bytes) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    core::registry::Reset();
+    core::ResetCoreState();
     auto texts = std::make_shared<std::vector<std::string>>();
     // Stored as they are and as \x01 escapes: stores of about bytes and four times as many.
     for (char fill : {'a', '\x01'}) texts->push_back(std::string(bytes, fill));
