@@ -1,7 +1,7 @@
 // The one main window: its class, its procedure and the entry's message loop.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 inline constexpr const char* kWindowClassName = "Lumatrove";
 

@@ -13,10 +13,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
+#include "program/app_state.h"
 #include "resources/resource_script.h"
 #include "view/canvas.h"
 

@@ -16,8 +16,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/app_state.h"
-#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
@@ -27,6 +25,8 @@
 #include "imaging/operation_frame.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
+#include "program/app_state.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
 

@@ -15,9 +15,9 @@
 #include <random>
 #include <set>
 
-#include "app/commands.h"
 #include "app/shell.h"
 #include "imaging/color_rules.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "storage/bitmap_files.h"
 #include "storage/settings_store.h"

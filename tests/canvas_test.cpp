@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/state.h"
 #include "platform/core/user/internal.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "tests/harness/png_file.h"
 #include "tests/harness/program.h"

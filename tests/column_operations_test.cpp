@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/shell.h"
 #include "imaging/adjustments.h"
 #include "imaging/color_rules.h"
 #include "imaging/pixel_surfaces.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "tests/harness/program.h"
 

@@ -1,8 +1,9 @@
 // Command dispatch, the discard question, and how the program ends.
 #include <gtest/gtest.h>
 
-#include "app/commands.h"
 #include "app/shell.h"
+#include "program/commands.h"
+#include "program/guards.h"
 #include "tests/harness/program.h"
 
 using namespace win32;

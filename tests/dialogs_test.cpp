@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/shell.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "imaging/adjustments.h"
 #include "imaging/color_rules.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
 #include "storage/settings_store.h"

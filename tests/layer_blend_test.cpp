@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/commands.h"
 #include "app/shell.h"
 #include "imaging/color_rules.h"
+#include "program/commands.h"
 #include "tests/harness/program.h"
 
 using namespace win32;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "platform/core/user/internal.h"
+#include "program/commands.h"
 #include "tests/harness/program.h"
 
 using namespace win32;

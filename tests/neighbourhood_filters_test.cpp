@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/shell.h"
 #include "imaging/color_rules.h"
+#include "program/commands.h"
 #include "storage/settings_store.h"
 #include "tests/harness/program.h"
 

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "app/commands.h"
 #include "app/shell.h"
 #include "imaging/color_rules.h"
 #include "imaging/point_operations.h"
-#include "storage/settings_store.h"
+#include "program/commands.h"
 #include "resources/resource_script.h"
+#include "storage/settings_store.h"
 #include "tests/harness/program.h"
 
 using namespace win32;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/commands.h"
+#include "program/commands.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"
 #include "tests/harness/lock_holder.h"

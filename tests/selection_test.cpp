@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/shell.h"
+#include "program/commands.h"
 #include "tests/harness/program.h"
 #include "view/selection.h"
 #include "view/status_line.h"

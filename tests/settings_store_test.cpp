@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/commands.h"
 #include "platform/core/backend.h"
+#include "program/commands.h"
+#include "resources/resource_script.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"
-#include "resources/resource_script.h"
 #include "tests/harness/program.h"
 
 using namespace win32;

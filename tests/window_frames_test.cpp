@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/gdi/bitmap.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/core/user/internal.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/harness/desktop.h"
 
 using namespace win32;

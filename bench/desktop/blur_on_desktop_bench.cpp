@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/qt/qt_desktop.h"
+#include "program/app_state.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
 #include "storage/bitmap_files.h"

@@ -1,7 +1,7 @@
 #include "tests/harness/png_file.h"
 
-#include "platform/core/gdi/bitmap.h"
 #include "platform/core/codecs/icon_decoder.h"
+#include "platform/core/gdi/bitmap.h"
 #include "platform/core/user/internal.h"
 #include "tools/resource_files.h"
 

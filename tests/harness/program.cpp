@@ -4,9 +4,9 @@
 #include <iterator>
 #include <map>
 
-#include "app/commands.h"
 #include "app/main_window.h"
 #include "platform/core/user/internal.h"
+#include "program/commands.h"
 #include "resources/resource_script.h"
 #include "tests/harness/bmp_bytes.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 #include "tests/harness/desktop.h"
 
 namespace harness {

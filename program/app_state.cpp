@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 using namespace win32;
 
