@@ -28,7 +28,7 @@
 #include "program/app_state.h"
 #include "program/commands.h"
 #include "resources/resource_ids.h"
-#include "resources/resource_script.h"
+#include "tests/support/program_start.h"
 
 using namespace win32;
 
@@ -50,12 +50,7 @@ struct Program {
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
         core::SetBackend(backend.get());
-        App = AppState{};
-        App.SplashShown = 1;  // the about box of the first paint would wait for an answer
-        App.Instance = CreateModuleInstance(&kResourceScript);
-        RegisterMainWindowClass(App.Instance);
-        window = CreateMainWindow(App.Instance);
-        ShowWindow(window, SW_SHOWNORMAL);
+        window = StartMainWindow(support::FreshProgram(true), SW_SHOWNORMAL);
         WriteNoiseBmp(folder + "/image.bmp", kWidth, kHeight, 12345);
         WriteNoiseBmp(folder + "/layer.bmp", kWidth, kHeight, 54321);
         std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it

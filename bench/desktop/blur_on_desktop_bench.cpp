@@ -19,9 +19,8 @@
 #include "platform/qt/qt_desktop.h"
 #include "program/app_state.h"
 #include "program/commands.h"
-#include "resources/resource_ids.h"
-#include "resources/resource_script.h"
 #include "storage/bitmap_files.h"
+#include "tests/support/program_start.h"
 
 using namespace win32;
 
@@ -66,17 +65,8 @@ void Settle(core::Backend& backend, bool desktop) {
 // the median blur in seconds.
 double MedianBlur(core::Backend& backend, bool desktop) {
     core::SetBackend(&backend);
-    App = AppState{};
-    App.SplashShown = 1;  // the about box of the first paint would wait for an answer
-    App.Instance = CreateModuleInstance(&kResourceScript);
-    RegisterMainWindowClass(App.Instance);
-    HWND window = CreateMainWindow(App.Instance);
-    RECT outer, client;
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    MoveWindow(window, 0, 0, 1920 + (outer.right - outer.left) - client.right,
-               1080 + (outer.bottom - outer.top) - client.bottom, FALSE);
-    ShowWindow(window, SW_SHOWNORMAL);
+    HWND window = StartMainWindow(support::FreshProgram(true), SW_SHOWNORMAL);
+    support::SetClientSize(window, 1920, 1080);
     OpenNamedImageFile(window, TheSetting().image.c_str());
     App.StartX = App.StartY = 0;
     App.EndX = kWidth;
