@@ -14,9 +14,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/main_window.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "program/app_state.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/program_start.h"
 #include "view/canvas.h"
 

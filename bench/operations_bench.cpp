@@ -23,11 +23,11 @@
 #include "imaging/instruction_sets.h"
 #include "imaging/layer_blend.h"
 #include "imaging/operation_frame.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "program/app_state.h"
 #include "program/commands.h"
 #include "resources/resource_ids.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/program_start.h"
 
 using namespace win32;

@@ -14,12 +14,12 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/qt/qt_desktop.h"
 #include "program/app_state.h"
 #include "program/commands.h"
 #include "storage/bitmap_files.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/program_start.h"
 
 using namespace win32;

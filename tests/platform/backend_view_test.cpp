@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/core/gdi/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

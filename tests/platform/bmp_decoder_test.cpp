@@ -15,11 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/core/codecs/bmp_decoder.h"
-#include "platform/core/gdi/internal.h"
 #include "platform/win32.h"
 #include "tests/support/bmp_bytes.h"
+#include "tests/support/core_inspection.h"
 
 namespace {
 

@@ -10,9 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/codecs/bmp_decoder.h"
-#include "platform/core/codecs/icon_decoder.h"
-#include "platform/core/registry/format.h"
+#include "tests/support/core_inspection.h"
 
 using namespace win32;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/core/gdi/internal.h"
 #include "platform/win32.h"
+#include "tests/support/core_inspection.h"
 
 using namespace win32;
 

@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/kernel/internal.h"
-#include "platform/core/module.h"
 #include "platform/win32.h"
+#include "tests/support/core_inspection.h"
 
 using namespace win32;
 namespace fs = std::filesystem;

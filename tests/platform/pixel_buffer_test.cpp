@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/core/gdi/pixel_buffer.h"
+#include "tests/support/core_inspection.h"
 
 namespace {
 

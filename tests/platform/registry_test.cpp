@@ -20,9 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/registry/format.h"
-#include "platform/core/registry/internal.h"
 #include "platform/win32.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/lock_holder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 #include "tools/resource_files.h"
 

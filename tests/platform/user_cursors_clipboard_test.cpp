@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

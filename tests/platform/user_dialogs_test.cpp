@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/backend.h"
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

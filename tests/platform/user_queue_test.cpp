@@ -1,8 +1,7 @@
 // The message queue: what comes out in which order, timers on the virtual clock, input and keys.
 #include <gtest/gtest.h>
 
-#include "platform/core/backend.h"
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

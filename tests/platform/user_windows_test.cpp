@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "platform/core/gdi/bitmap.h"
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/gdi/bitmap.h"
-#include "platform/core/user/internal.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

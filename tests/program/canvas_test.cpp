@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/gdi/bitmap.h"
-#include "platform/core/gdi/state.h"
-#include "platform/core/user/internal.h"
 #include "program/commands.h"
 #include "resources/resource_ids.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/png_file.h"
 #include "tests/support/program.h"
 #include "view/canvas.h"

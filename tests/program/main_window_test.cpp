@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/user/internal.h"
 #include "program/commands.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/program.h"
 
 using namespace win32;

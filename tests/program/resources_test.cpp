@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/core/user/internal.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/headless_test.h"
 
 using namespace win32;

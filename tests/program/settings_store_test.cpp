@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/core/backend.h"
 #include "program/commands.h"
 #include "resources/resource_script.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/program.h"
 
 using namespace win32;

@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "platform/core/backend.h"
-#include "platform/core/gdi/bitmap.h"
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 
 using namespace win32;
 

@@ -18,10 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/registry/format.h"
-#include "platform/core/registry/internal.h"
 #include "platform/win32.h"
 #include "storage/bitmap_files.h"
+#include "tests/support/core_inspection.h"
 
 using namespace win32;
 

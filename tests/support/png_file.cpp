@@ -1,8 +1,6 @@
 #include "tests/support/png_file.h"
 
-#include "platform/core/codecs/icon_decoder.h"
-#include "platform/core/gdi/bitmap.h"
-#include "platform/core/user/internal.h"
+#include "tests/support/core_inspection.h"
 #include "tools/resource_files.h"
 
 namespace support {

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "app/main_window.h"
-#include "platform/core/user/internal.h"
 #include "program/commands.h"
 #include "tests/support/bmp_bytes.h"
+#include "tests/support/core_inspection.h"
 #include "tests/support/program_start.h"
 
 using namespace win32;
