@@ -13,7 +13,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/main_window.h"
 #include "platform/headless/headless_backend.h"
 #include "program/app_state.h"
 #include "tests/support/core_inspection.h"
@@ -34,8 +33,7 @@ public:
     Program() {
         std::string folder = (std::filesystem::temp_directory_path() / "lumatrove-bench-XXXXXX").string();
         if (mkdtemp(folder.data())) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        core::SetBackend(&backend_);
-        window = StartMainWindow(support::FreshProgram(true), SW_SHOWNORMAL);
+        window = support::StartProgram(backend_);
         support::SetClientSize(window, kClientWidth, kClientHeight);
         HDC screen = GetDC(nullptr);
         App.ImageBitmap = CreateCompatibleBitmap(screen, kImageWidth, kImageHeight);

@@ -16,7 +16,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
 #include "imaging/adjustments.h"
@@ -49,8 +48,7 @@ struct Program {
         folder = mkdtemp(pattern);
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-        core::SetBackend(backend.get());
-        window = StartMainWindow(support::FreshProgram(true), SW_SHOWNORMAL);
+        window = support::StartProgram(*backend);
         WriteNoiseBmp(folder + "/image.bmp", kWidth, kHeight, 12345);
         WriteNoiseBmp(folder + "/layer.bmp", kWidth, kHeight, 54321);
         std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it

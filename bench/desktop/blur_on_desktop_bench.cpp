@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
 #include "platform/headless/headless_backend.h"
@@ -64,8 +63,7 @@ void Settle(core::Backend& backend, bool desktop) {
 // The main window with the image open in a 1920 x 1080 client area, then blurs of the whole image;
 // the median blur in seconds.
 double MedianBlur(core::Backend& backend, bool desktop) {
-    core::SetBackend(&backend);
-    HWND window = StartMainWindow(support::FreshProgram(true), SW_SHOWNORMAL);
+    HWND window = support::StartProgram(backend);
     support::SetClientSize(window, 1920, 1080);
     OpenNamedImageFile(window, TheSetting().image.c_str());
     App.StartX = App.StartY = 0;
