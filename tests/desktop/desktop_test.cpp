@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWindowTimeout = 10s;
+// A start, the first on a fresh machine above all, may take longer than a window of the running program.
+constexpr auto kStartTimeout = 30s;
 
 // ---------------------------------------------------------------- an independent model of the files
 
@@ -141,8 +143,8 @@ protected:
     std::string StartAndCloseSplash(const std::vector<std::string>& arguments = {},
                                     const std::string& executable = LUMATROVE_PROGRAM) {
         program_ = std::make_unique<Program>(*x_, folder_.string(), arguments, executable, environment_);
-        std::string main = program_->WindowNamed("Lumatrove", kWindowTimeout);
-        EXPECT_FALSE(main.empty()) << "the main window did not appear";
+        std::string main = program_->WindowNamed("Lumatrove", kStartTimeout);
+        EXPECT_FALSE(main.empty()) << "the main window did not appear" << (program_->Alive() ? "" : "; the program ended");
         std::string splash = program_->NewWindow({main}, kWindowTimeout);
         EXPECT_FALSE(splash.empty()) << "the splash did not appear";
         EXPECT_TRUE(program_->PressUntilGone(splash, "Return", kWindowTimeout)) << "Enter did not close the splash";
