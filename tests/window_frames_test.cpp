@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/gdi/bitmap.h"
+#include "platform/core/gdi/internal.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/core/user/internal.h"
 #include "tests/harness/desktop.h"
@@ -310,6 +311,88 @@ TEST_F(RepeatedPaintTest, APaintAfterOneLikeItEndsAsAFreshPaintWouldAndTheDeskto
         Paint([&](HDC dc) { Canvas(dc, 5); });
         EXPECT_TRUE(OnScreen() == Frame()) << "the paint after it";
     }
+}
+
+// A paint that repeats the last one reads from its window, at its start or between its blits, what
+// the window shows then: the last paint's outline, then the tiles drawn over it.
+TEST_F(RepeatedPaintTest, WhatAPaintReadsFromItsWindowIsWhatTheWindowShows) {
+    const struct {
+        const char* name;
+        std::function<void(HDC)> before;  // drawn before the read
+        std::function<void(HDC)> after;   // the rest of the paint
+    } moments[] = {
+        {"at the start", [](HDC) {}, [&](HDC dc) { Canvas(dc, 1); }},
+        {"after the tiles", [&](HDC dc) { Tiles(dc); }, [&](HDC dc) { Image(dc), Outline(dc, 1); }},
+        {"after the tiles and the image", [&](HDC dc) { Tiles(dc), Image(dc); }, [&](HDC dc) { Outline(dc, 1); }},
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<COLORREF>(HDC)> read;
+    } reads[] = {
+        {"GetPixel", [](HDC dc) {
+             std::vector<COLORREF> seen;
+             for (int x = 0; x < 200; ++x) seen.push_back(GetPixel(dc, x, 12));
+             for (int y = 0; y < 150; ++y) seen.push_back(GetPixel(dc, 8, y));
+             return seen;
+         }},
+        {"a blit from the window", [](HDC dc) {
+             Memory copy(200, 150, 0);
+             BitBlt(copy.dc, 0, 0, 200, 150, dc, 0, 0, SRCCOPY);
+             std::vector<COLORREF> seen;
+             for (int x = 0; x < 200; ++x)
+                 for (int y = 0; y < 150; ++y) seen.push_back(GetPixel(copy.dc, x, y));
+             return seen;
+         }},
+    };
+    const RECT all{0, 0, 200, 150};
+    for (const auto& m : moments)
+        for (const auto& r : reads) {
+            SCOPED_TRACE(std::string(r.name) + " " + m.name);
+            Memory expected(200, 150, 0xFFFFFF);
+            Canvas(expected.dc, 0);
+            m.before(expected.dc);
+            std::vector<COLORREF> shown = r.read(expected.dc);
+            m.after(expected.dc);
+
+            OutsideAPaint([&](HDC dc) { FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); });
+            for (int i = 0; i < 3; ++i) Paint([&](HDC dc) { Canvas(dc, 0); });  // recorded, then repeated
+            std::vector<COLORREF> seen;
+            Paint([&](HDC dc) {
+                m.before(dc);
+                seen = r.read(dc);
+                m.after(dc);
+            });
+            EXPECT_TRUE(seen == shown);
+            ExpectSameAs(expected.dc, 200, 150);
+            EXPECT_TRUE(OnScreen() == Frame());
+        }
+}
+
+// What a paint drew is what its frame reports as changed since the last paint; a repeated one draws
+// only its outline again, erased with the class brush first or not.
+TEST_F(RepeatedPaintTest, APaintWithOrWithoutEraseRepeatsAndDrawsAgainOnlyItsOutline) {
+    const RECT all{0, 0, 200, 150};
+    HBITMAP framebuffer = core::gdi::AddFramebuffer(200, 150);
+    HDC dc = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, all);
+    for (bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "with erase" : "without erase");
+        auto paint = [&](int phase) {
+            core::gdi::BeginSurfacePaint(dc);
+            if (erase) FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            Canvas(dc, phase);
+            core::gdi::EndSurfacePaint(dc);
+        };
+        for (int i = 0; i < 3; ++i) paint(i);
+        std::vector<RECT> changed;
+        core::gdi::TakeSurfaceDamage(framebuffer, &changed);
+        paint(3);
+        ASSERT_TRUE(core::gdi::TakeSurfaceDamage(framebuffer, &changed));
+        long area = 0;
+        for (const RECT& r : changed) area += (r.right - r.left) * (r.bottom - r.top);
+        EXPECT_LE(area, 16 * (176 + 160)) << "the tiles the outline crosses";
+    }
+    DeleteDC(dc);
+    DeleteObject(framebuffer);
 }
 
 // The checker tile is deleted after its blits and a new one loaded next time; the image stays.

@@ -6,8 +6,7 @@
 
 #include <immintrin.h>
 
-#include "platform/core/gdi/repeated_paints.h"
-#include "platform/core/gdi/state.h"
+#include "platform/core/gdi/painters.h"
 #include "platform/core/gdi/worker_threads.h"
 
 namespace win32::core::gdi {
@@ -187,7 +186,6 @@ void CopyBlock(Bitmap& dst, Offset dstX, Offset dstY, Bitmap& src, Offset srcX, 
         Quantiser quantise(dst);
         CopyPixels(BlockAt(dst, dstX, dstY), BlockAt(src, srcX, srcY), columns, rows, &quantise);
     }
-    MarkWritten(dst);
 }
 
 // The source pixels that fall on destination offset i of an axis scaled from srcSize to
@@ -461,7 +459,7 @@ RECT Written(Offset x, Offset y, Offset columns, Offset rows) {
     return RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + columns), static_cast<LONG>(y + rows)};
 }
 
-RECT BlitCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
+RECT BlitCopy(const DcView& d, const DcView& s, const Operation& b) {
     Span cols = ClipSpan(b.x, b.width, d.drawable.left, d.drawable.right);
     Span fromCols = ClipSpan(b.srcX, b.width, s.bounds.left, s.bounds.right);
     Span rows = ClipSpan(b.y, b.height, d.drawable.top, d.drawable.bottom);
@@ -483,7 +481,7 @@ RECT BlitCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
     return Written(dstX, dstY, i1 - i0, j1 - j0);
 }
 
-RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
+RECT StretchCopy(const DcView& d, const DcView& s, const Operation& b) {
     // The DCs' rectangles, in their own coordinates, also say where their bitmaps lie.
     BlockKey key{.kind = BlockKind::Stretch,
                  .layout = d.bitmap->layout,
@@ -540,7 +538,6 @@ RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
         c->firstRow = rows.first;
         if (direct) {
             c->valid = true;
-            MarkWritten(*d.bitmap);
             return Written(dstX, dstY, static_cast<Offset>(cols.src.size()), static_cast<Offset>(rows.src.size()));
         }
     }
@@ -550,19 +547,10 @@ RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
     return Written(dstX, dstY, c->block.width, c->block.height);
 }
 
-// Every blit goes by the record of repeated paints, which may find it already done.
-BOOL Draw(HDC dest, const DcView& d, const DcView& s, const SurfaceBlit& blit) {
-    const DeviceContext& dc = *DcOf(dest);
-    if (BeforeSurfaceWrite(dc, d, &blit, &s)) return TRUE;
-    RECT written = CopyBetween(d, s, blit);
-    AfterSurfaceWrite(dc, d, written, &blit, &s);
-    return TRUE;
-}
-
 }  // namespace
 
-RECT CopyBetween(const DcView& dest, const DcView& src, const SurfaceBlit& blit) {
-    return blit.stretch ? StretchCopy(dest, src, blit) : BlitCopy(dest, src, blit);
+RECT CopyBetween(const DcView& dest, const DcView& src, const Operation& op) {
+    return op.kind == Operation::Kind::Stretch ? StretchCopy(dest, src, op) : BlitCopy(dest, src, op);
 }
 
 void ForgetKeptBlocks() {
@@ -571,28 +559,3 @@ void ForgetKeptBlocks() {
 }
 
 }  // namespace win32::core::gdi
-
-namespace win32 {
-
-using namespace core;
-using namespace core::gdi;
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-    DcView d, s;
-    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0) return FALSE;
-    if (!d.bitmap || !s.bitmap) return TRUE;
-    return Draw(dest, d, s, SurfaceBlit{false, x, y, width, height, srcX, srcY, width, height});
-}
-
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop) {
-    if (width == srcWidth && height == srcHeight) return BitBlt(dest, x, y, width, height, src, srcX, srcY, rop);
-    DcView d, s;
-    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0 || srcWidth < 0 ||
-        srcHeight < 0)
-        return FALSE;
-    if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
-    return Draw(dest, d, s, SurfaceBlit{true, x, y, width, height, srcX, srcY, srcWidth, srcHeight});
-}
-
-}  // namespace win32

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "platform/core/gdi/internal.h"
-#include "platform/core/gdi/repeated_paints.h"
+#include "platform/core/gdi/frame_journal.h"
 #include "platform/core/gdi/state.h"
 
 namespace win32::core::gdi {
@@ -186,7 +186,6 @@ void DestroyBitmap(HBITMAP bitmap) {
         RefreshFastPath(ToHandle<HDC>(handle));
     });
     s.defaultBitmapOwner.erase(value);
-    ForgetSurface(value);
     s.bitmaps.Remove(value);
 }
 
@@ -207,7 +206,10 @@ HDC CreateScreenDC() {
 
 void SurfaceChanged(HBITMAP surface) {
     std::uintptr_t value = Value(surface);
-    SurfaceResized(value);
+    Bitmap* frame = S().bitmaps.Get(value);
+    if (!frame) return;
+    if (FrameJournal* journal = frame->journal.get()) journal->Resized();
+    Touch(*frame);
     S().dcs.ForEach([&](std::uintptr_t handle, DeviceContext& dc) {
         if (dc.bitmap == value) RefreshFastPath(ToHandle<HDC>(handle));
     });
@@ -222,7 +224,6 @@ void Reset() {
     s.defaultBitmapOwner.clear();
     ResetFastPaths();
     ForgetKeptBlocks();
-    ForgetSurfaces();
 }
 
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
@@ -245,7 +246,7 @@ std::uint64_t CurrentVersion(Bitmap& bitmap) {
     return bitmap.version;
 }
 
-void MarkWritten(Bitmap& bitmap) { bitmap.version = 0; }
+void Touch(Bitmap& bitmap) { bitmap.version = 0; }
 
 }  // namespace win32::core
 
@@ -308,7 +309,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         return reinterpret_cast<HGDIOBJ>(previous);
     }
     Bitmap* bitmap = s.bitmaps.Get(value);
-    if (!bitmap || dc->kind != DcKind::Memory) return nullptr;
+    // A window's framebuffer is drawn into through the window's DCs alone, which its journal hears of.
+    if (!bitmap || dc->kind != DcKind::Memory || bitmap->journal.get()) return nullptr;
     std::uintptr_t previous = dc->bitmap;
     if (value == previous) return object;
     auto owner = s.defaultBitmapOwner.find(value);
@@ -325,7 +327,6 @@ BOOL DeleteObject(HGDIOBJ object) {
     Bitmap* bitmap = s.bitmaps.Get(value);
     if (!bitmap || bitmap->selectedCount > 0) return FALSE;
     if (s.defaultBitmapOwner.count(value)) return TRUE;
-    ForgetSurface(value);
     s.bitmaps.Remove(value);
     return TRUE;
 }

@@ -34,6 +34,16 @@ struct DcView {
     RECT drawable{};  // bounds within the clip: what may be read by GetPixel and written
 };
 
+// A drawing call as a repeated paint must give it again: a blit, a stretch or a fill.
+struct Operation {
+    enum class Kind : std::uint8_t { Blit, Stretch, Fill };
+    Kind kind = Kind::Blit;
+    int x = 0, y = 0, width = 0, height = 0;  // the destination rectangle, DC coordinates
+    int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    COLORREF colour = 0;  // a fill's, as the destination stores it
+    bool operator==(const Operation&) const = default;
+};
+
 DeviceContext* DcOf(HDC hdc);
 // False for anything that is not a DC; a DC that holds nothing gives an empty view.
 bool ViewOf(HDC hdc, DcView* view);
