@@ -7,7 +7,6 @@
 #include <immintrin.h>
 
 #include "platform/core/gdi/painters.h"
-#include "platform/core/gdi/worker_threads.h"
 
 namespace win32::core::gdi {
 
@@ -24,12 +23,6 @@ struct Span {
 // Offsets o in [0, size) for which start + o lies in [low, high).
 Span ClipSpan(Offset start, Offset size, Offset low, Offset high) {
     return Span{std::max<Offset>(0, low - start), std::min<Offset>(size, high - start)};
-}
-
-// Part k of `parts` of the offsets [0, n): whole multiples of grain, but for the last.
-Span PartOf(Offset n, int parts, int k, Offset grain) {
-    Offset size = (n + parts * grain - 1) / (parts * grain) * grain;
-    return Span{std::min(n, k * size), std::min(n, (k + 1) * size)};
 }
 
 // Pixels (i, j) of a block of a store, i to the right and j downwards.
@@ -311,13 +304,13 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
 }
 
 // A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
-// four pixels at a time, laid out as the target is. Only the target's columns in `part` are made.
-void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Span part) {
-    Offset n = part.end, m = static_cast<Offset>(rows.src.size());
+// four pixels at a time, laid out as the target is.
+void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
+    Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     std::ptrdiff_t next = source.lineLength;
     Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
     auto topLeft = [&](Offset i, Offset j) { return source.Line(x0 + 2 * i) + y0 + 2 * j; };
-    for (Offset i = part.begin; i < n; i += 4)
+    for (Offset i = 0; i < n; i += 4)
         for (Offset j = 0; j < m; j += 4) {
             if (i + 4 > n || j + 4 > m) {
                 for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
@@ -337,16 +330,6 @@ void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, cons
             for (int k = 0; k < 4; ++k)
                 Store4(out.ys == 1 ? out.at + (i + k) * out.xs + j : out.at + (j + k) * out.ys + i, v[k]);
         }
-}
-
-// One core cannot draw on all of the memory's bandwidth, which is what a halving waits on: the
-// columns are shared out among a few threads, 16 at a time to keep a row's cache lines apart.
-// The other passes keep to one core, which meets their budget: an operation started at once after
-// a paint that woke the threads runs slower for some milliseconds.
-void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
-    Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
-    int parts = PartsFor(5 * n * m * Offset{sizeof(std::uint32_t)});
-    RunParts(parts, [&](int k) { HalveColumns(out, source, cols, rows, PartOf(n, parts, k, 16)); });
 }
 
 // What a blit computed from a source in a state it still has needs no computing again: a canvas
