@@ -248,6 +248,11 @@ TEST_F(RepeatedPaintTest, APaintAfterOneLikeItEndsAsAFreshPaintWouldAndTheDeskto
              Canvas(dc, 3);
          }, nullptr},
         {"the image elsewhere", [&](HDC dc) { Tiles(dc), Image(dc, 14), Outline(dc, 1); }, nullptr},
+        {"the image copied from above its top", [&](HDC dc) {
+             Tiles(dc);
+             BitBlt(dc, 12, 0, 190, 150, image_->dc, 0, -10, SRCCOPY);
+             Outline(dc, 1);
+         }, nullptr},
         {"the image halved", [&](HDC dc) {
              Tiles(dc);
              StretchBlt(dc, 10, 10, 75, 50, image_->dc, 0, 0, 150, 100, SRCCOPY);
@@ -291,26 +296,34 @@ TEST_F(RepeatedPaintTest, APaintAfterOneLikeItEndsAsAFreshPaintWouldAndTheDeskto
     };
     const RECT all{0, 0, 200, 150};
     auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    for (const auto& p : paints) {
-        SCOPED_TRACE(p.name);
-        // The same drawing into a bitmap, which keeps no record; a part is drawn into a copy.
-        Memory expected(200, 150, 0xFFFFFF), drawn(200, 150);
-        Canvas(expected.dc, 0);
-        p.before(expected.dc);
-        BitBlt(drawn.dc, 0, 0, 200, 150, expected.dc, 0, 0, SRCCOPY);
-        p.draw(drawn.dc);
-        const RECT& r = p.part ? *p.part : all;
-        BitBlt(expected.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, drawn.dc, r.left, r.top, SRCCOPY);
+    // Each paint erased first or not, as the program erases after an edit and not on a tick.
+    for (bool erase : {false, true})
+        for (const auto& p : paints) {
+            SCOPED_TRACE(std::string(p.name) + (erase ? ", erased first" : ""));
+            auto erased = [&](const std::function<void(HDC)>& draw) {
+                return [&, draw](HDC dc) {
+                    if (erase) FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                    draw(dc);
+                };
+            };
+            // The same drawing into a bitmap, which keeps no record; a part is drawn into a copy.
+            Memory expected(200, 150, 0xFFFFFF), drawn(200, 150);
+            erased([&](HDC dc) { Canvas(dc, 0); })(expected.dc);
+            p.before(expected.dc);
+            BitBlt(drawn.dc, 0, 0, 200, 150, expected.dc, 0, 0, SRCCOPY);
+            erased(p.draw)(drawn.dc);
+            const RECT& r = p.part ? *p.part : all;
+            BitBlt(expected.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, drawn.dc, r.left, r.top, SRCCOPY);
 
-        OutsideAPaint([&](HDC dc) { FillRect(dc, &all, white); });
-        for (int i = 0; i < 3; ++i) Paint([&](HDC dc) { Canvas(dc, 0); });  // recorded, then repeated
-        OutsideAPaint(p.before);
-        Paint(p.draw, p.part);
-        ExpectSameAs(expected.dc, 200, 150);
-        EXPECT_TRUE(OnScreen() == Frame());
-        Paint([&](HDC dc) { Canvas(dc, 5); });
-        EXPECT_TRUE(OnScreen() == Frame()) << "the paint after it";
-    }
+            OutsideAPaint([&](HDC dc) { FillRect(dc, &all, white); });
+            for (int i = 0; i < 3; ++i) Paint(erased([&](HDC dc) { Canvas(dc, 0); }));  // recorded, then repeated
+            OutsideAPaint(p.before);
+            Paint(erased(p.draw), p.part);
+            ExpectSameAs(expected.dc, 200, 150);
+            EXPECT_TRUE(OnScreen() == Frame());
+            Paint(erased([&](HDC dc) { Canvas(dc, 5); }));
+            EXPECT_TRUE(OnScreen() == Frame()) << "the paint after it";
+        }
 }
 
 // A paint that repeats the last one reads from its window, at its start or between its blits, what

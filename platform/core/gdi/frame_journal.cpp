@@ -218,11 +218,50 @@ bool Matches(Memo& m, const RecordedOp& r, const Operation& op, const DcView& d,
     return true;
 }
 
+// The frame pixels an operation is sure to write: its rectangle within the clip, where a copy's
+// source has pixels, all of it for a stretch whose source holds every pixel it reads; none when
+// it reads the frame itself.
+RECT SureCover(const Bitmap& frame, const Operation& op, const DcView& d, const DcView* s) {
+    using Wide = std::int64_t;
+    Wide left = std::max<Wide>(op.x, d.drawable.left), top = std::max<Wide>(op.y, d.drawable.top);
+    Wide right = std::min<Wide>(Wide{op.x} + op.width, d.drawable.right);
+    Wide bottom = std::min<Wide>(Wide{op.y} + op.height, d.drawable.bottom);
+    if (s && s->bitmap == &frame) return RECT{};
+    if (s && op.kind == Operation::Kind::Blit) {
+        Wide dx = Wide{op.x} - op.srcX, dy = Wide{op.y} - op.srcY;
+        left = std::max(left, s->bounds.left + dx);
+        top = std::max(top, s->bounds.top + dy);
+        right = std::min(right, s->bounds.right + dx);
+        bottom = std::min(bottom, s->bounds.bottom + dy);
+    } else if (s && (op.srcX < s->bounds.left || op.srcY < s->bounds.top ||
+                     Wide{op.srcX} + op.srcWidth > s->bounds.right || Wide{op.srcY} + op.srcHeight > s->bounds.bottom)) {
+        return RECT{};
+    }
+    if (left >= right || top >= bottom) return RECT{};
+    return RECT{static_cast<LONG>(left + d.dx), static_cast<LONG>(top + d.dy), static_cast<LONG>(right + d.dx),
+                static_cast<LONG>(bottom + d.dy)};
+}
+
+// What of r lies outside cover, when that is one rectangle; else all of r.
+RECT Uncovered(const RECT& r, const RECT& cover) {
+    if (IsEmpty(cover)) return r;
+    bool across = cover.left <= r.left && cover.right >= r.right;
+    bool down = cover.top <= r.top && cover.bottom >= r.bottom;
+    if (across && down) return RECT{};
+    RECT rest = r;
+    if (across && cover.top <= r.top && cover.bottom > r.top) rest.top = cover.bottom;
+    else if (across && cover.bottom >= r.bottom && cover.top < r.bottom) rest.bottom = cover.top;
+    else if (down && cover.left <= r.left && cover.right > r.left) rest.left = cover.right;
+    else if (down && cover.right >= r.right && cover.left < r.right) rest.right = cover.left;
+    return rest;
+}
+
 // The paint went another way than the last one, or the frame is to be read: the frame goes back to
 // how it was before the paint began, the operations skipped so far are drawn after all, and the
-// paint's own pixels again. A paint with pixels before an operation is not repeatable, so what
-// they overwrote no longer matters.
-void Diverge(Memo& m, Bitmap& frame) {
+// paint's own pixels again. What the operation that went another way is sure to draw over is left
+// for it: after an edit, the image covers the erased and tiled window. A paint with pixels before
+// an operation is not repeatable, so what they overwrote no longer matters.
+void Diverge(Memo& m, Bitmap& frame, const RECT& cover) {
     m.mode = Mode::Recording;
     if (m.matched == m.ops.size()) {
         m.recording = m.ops;
@@ -234,10 +273,17 @@ void Diverge(Memo& m, Bitmap& frame) {
     for (std::size_t i = 0; i < m.under.size(); ++i) *m.under[i].at = m.beforeRepeat[i];
     m.recording.assign(m.ops.begin(), m.ops.begin() + static_cast<std::ptrdiff_t>(m.matched));
     for (const RecordedOp& r : m.recording) {
+        RECT rest = Uncovered(r.written, cover);
+        if (IsEmpty(rest)) continue;
         const Placement& p = r.placement;
         DcView dest{&frame, p.destDx, p.destDy, p.destBounds, p.drawable};
         if (IsFill(r)) {
-            DamageRect(m, m.paint(dest, nullptr, r.op));
+            Operation part = r.op;
+            part.x = rest.left - p.destDx;
+            part.y = rest.top - p.destDy;
+            part.width = rest.right - rest.left;
+            part.height = rest.bottom - rest.top;
+            DamageRect(m, m.paint(dest, nullptr, part));
             continue;
         }
         Snapshot& kept = m.snapshots[static_cast<std::size_t>(r.snapshot)];
@@ -275,7 +321,7 @@ void KeepUsedSnapshots(Memo& m) {
 
 void FinishPaint(Memo& m, Bitmap& frame) {
     CatchUp(m, frame);
-    if (m.mode == Mode::Repeating && m.matched < m.ops.size()) Diverge(m, frame);
+    if (m.mode == Mode::Repeating && m.matched < m.ops.size()) Diverge(m, frame, RECT{});
     if (m.mode == Mode::Recording) {
         m.ops = std::move(m.recording);
         m.recording.clear();
@@ -327,7 +373,7 @@ bool FrameJournal::Skips(Bitmap& frame, const Operation& op, const DcView& d, co
         ++m.matched;
         return true;
     }
-    Diverge(m, frame);
+    Diverge(m, frame, SureCover(frame, op, d, s));
     return false;
 }
 
@@ -369,7 +415,7 @@ void FrameJournal::Pixel(Bitmap& frame, std::uint32_t* at) {
 
 void FrameJournal::BeforeRead(Bitmap& frame) {
     CatchUp(*m_, frame);
-    if (m_->mode == Mode::Repeating) Diverge(*m_, frame);
+    if (m_->mode == Mode::Repeating) Diverge(*m_, frame, RECT{});
 }
 
 void FrameJournal::Resized() {
