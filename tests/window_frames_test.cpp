@@ -286,6 +286,10 @@ TEST_F(RepeatedPaintTest, APaintAfterOneLikeItEndsAsAFreshPaintWouldAndTheDeskto
              Image(dc), Outline(dc, 1);
          }, nullptr},
         {"nothing", [](HDC) {}, nullptr},
+        {"more pixels than a paint's log holds, and no blit", [&](HDC dc) {
+             for (int i = 0; i < 70000; ++i) SetPixel(dc, 100, 100, static_cast<COLORREF>(i & 0xFF));
+             Outline(dc, 1);
+         }, nullptr},
         {"a part", [&](HDC dc) { Canvas(dc, 1); }, &part},
         {"after a pixel drawn outside a paint", [&](HDC dc) { Canvas(dc, 0); }, nullptr,
          [](HDC dc) { SetPixel(dc, 60, 60, 0x00FF00); }},

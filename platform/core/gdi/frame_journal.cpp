@@ -384,7 +384,6 @@ void FrameJournal::Drew(Bitmap& frame, const Operation& op, const DcView& d, con
         m.repeatable = false;
         return;
     }
-    if (m.mode != Mode::Recording) return;
     bool fill = op.kind == Operation::Kind::Fill;
     m.mixed = m.mixed || (!fill && s->bitmap == &frame) || Painted(m);
     if (m.mixed) return;
@@ -409,6 +408,8 @@ void FrameJournal::Pixel(Bitmap& frame, std::uint32_t* at) {
     } else if (m.log.size() < kLogCapacity) {
         m.log.push_back(LoggedPixel{at, *at});
     } else {
+        // A pixel not logged could not be set again after a redraw: the redraw comes first.
+        if (m.mode == Mode::Repeating) Diverge(m, frame, RECT{});
         m.overflowed = true;
     }
 }
