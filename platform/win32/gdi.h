@@ -104,9 +104,9 @@ struct COLUMN_SPAN {
 BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span);
 
 // GetPixel and SetPixel are the hot path of every image operation, so on a memory DC they are
-// inline and call nothing that could write memory: the compiler may then keep a DC's record in
-// registers for a whole loop of pixel calls. A window's DC takes a call, which keeps the window's
-// frame and what is known of it in step.
+// inline and look up nothing but the DC's record. A window's DC takes a call, which keeps the
+// window's frame and what is known of it in step; as that call may write memory, a loop of pixel
+// calls reads the record again for each pixel instead of keeping it in registers.
 namespace detail {
 // One record per device context, indexed by the handle's slot; slot 0 and free slots are empty.
 // No field has the type of a pixel, so pixel stores never alias the records.
