@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 #include "batch/command_line.h"
 #include "batch/one_file.h"
 #include "batch/progress_bar.h"

@@ -5,13 +5,11 @@
 #include <exception>
 #include <new>
 
-#include "app/app_state.h"
-#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/shell.h"
-#include "imaging/adjustments.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
+#include "program/app_state.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
 #include "storage/bitmap_files.h"
@@ -56,9 +54,8 @@ void RunStep(BatchBackend& backend, HWND window, const OperationStep& step) {
 std::string Process(BatchBackend& backend, const std::string& input, const std::vector<OperationStep>& steps,
                     const std::string& output) {
     App.SplashShown = 1;  // a batch shows no about box
-    App.Instance = CreateModuleInstance(&kResourceScript);
-    if (!RegisterMainWindowClass(App.Instance)) return "プログラムを始められませんでした";
-    HWND window = CreateMainWindow(App.Instance);
+    // Hidden: nothing is painted while the dialogs' loops run.
+    HWND window = StartMainWindow(CreateModuleInstance(&kResourceScript), SW_HIDE);
     if (!window) return "プログラムを始められませんでした";
     OpenNamedImageFile(window, input.c_str());
     if (!backend.reason.empty() || !App.ImageBitmap) return backend.reason.empty() ? "開けませんでした" : backend.reason;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "app/commands.h"
+#include "program/commands.h"
 
 using namespace win32;
 

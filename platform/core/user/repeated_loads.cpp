@@ -6,24 +6,15 @@
 
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/internal.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
-namespace {
-
-struct LastLoad {
-    LoadRequest request;
-    HBITMAP bitmap = nullptr;  // a stale handle finds no bitmap
-    std::uint64_t version = 0;
-};
-
-LastLoad g_last;
-
-}  // namespace
 
 HBITMAP CopyOfLastLoad(const LoadRequest& request) {
-    if (!g_last.bitmap || !(g_last.request == request)) return nullptr;
-    Bitmap* loaded = gdi::BitmapOf(g_last.bitmap);
-    if (!loaded || CurrentVersion(*loaded) != g_last.version) return nullptr;
+    const LastLoad& last = S().lastLoad;
+    if (!last.bitmap || !(last.request == request)) return nullptr;
+    Bitmap* loaded = gdi::BitmapOf(last.bitmap);
+    if (!loaded || CurrentVersion(*loaded) != last.version) return nullptr;
     auto copy = std::make_unique<Bitmap>();
     copy->width = loaded->width;
     copy->height = loaded->height;
@@ -39,9 +30,7 @@ HBITMAP CopyOfLastLoad(const LoadRequest& request) {
 
 void RememberLoad(const LoadRequest& request, HBITMAP loaded) {
     Bitmap* bitmap = gdi::BitmapOf(loaded);
-    g_last = bitmap ? LastLoad{request, loaded, CurrentVersion(*bitmap)} : LastLoad{};
+    S().lastLoad = bitmap ? LastLoad{request, loaded, CurrentVersion(*bitmap)} : LastLoad{};
 }
-
-void ResetRepeatedLoads() { g_last = {}; }
 
 }  // namespace win32::core::user

@@ -21,6 +21,5 @@ struct LoadRequest {
 // is still alive and unwritten; null otherwise.
 HBITMAP CopyOfLastLoad(const LoadRequest& request);
 void RememberLoad(const LoadRequest& request, HBITMAP loaded);
-void ResetRepeatedLoads();
 
 }  // namespace win32::core::user
