@@ -15,7 +15,8 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Large stores given back are kept for the next store of about their size: where the kernel has no
 // huge pages to give, a fresh store faults once per 4 KB page, which takes about as long as reading
 // the image's file. An image opened after another, the source copy and the layer picture all reuse
-// the stores their predecessors left.
+// the stores their predecessors left. Like the heap's free memory, the kept stores are the
+// process's, not the world's: they hold no pixels anyone can see.
 struct KeptStore {
     void* start = nullptr;
     std::size_t length = 0;
