@@ -30,21 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit
-    std::string errors;  // what it wrote on standard error
-};
-
-// The program run in folder with no display, standard error read through a pipe (not a terminal).
-Outcome RunLumatrove(const std::string& folder, const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
+// The program started in folder with no display and its standard error on errorFd, in a process
+// group of its own, so that a test can kill it with the processes it starts.
+pid_t StartLumatrove(const std::string& folder, const std::vector<std::string>& arguments, int errorFd) {
     const pid_t pid = fork();
     if (pid == 0) {
-        setpgid(0, 0);  // its own group, so that a test can kill it with the processes it starts
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
+        setpgid(0, 0);
+        dup2(errorFd, STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(127);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
@@ -54,13 +46,39 @@ Outcome RunLumatrove(const std::string& folder, const std::vector<std::string>& 
         execv(LUMATROVE_PROGRAM, argv.data());
         _exit(127);
     }
+    if (pid > 0) setpgid(pid, pid);
+    return pid;
+}
+
+// All that can be read from fd until its writers are gone.
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+// The exit status, or -1 when the program did not exit.
+int StatusOf(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string errors;  // what it wrote on standard error
+};
+
+// The program run to its end, standard error read through a pipe (not a terminal).
+Outcome RunLumatrove(const std::string& folder, const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    const pid_t pid = StartLumatrove(folder, arguments, pipeEnds[1]);
     close(pipeEnds[1]);
     Outcome outcome;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.errors.append(buffer, static_cast<std::size_t>(n));
+    outcome.errors = ReadAll(pipeEnds[0]);
     close(pipeEnds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    outcome.status = StatusOf(pid);
     return outcome;
 }
 
@@ -358,23 +376,11 @@ TEST_F(BatchModeTest, OnATerminalABarShowsTheFilesDoneAndTheRate) {
     char name[256];
     int follower = -1;
     ASSERT_EQ(openpty(&terminal, &follower, name, nullptr, nullptr), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(follower, STDERR_FILENO);
-        close(terminal);
-        close(follower);
-        if (chdir(folder().c_str()) != 0) _exit(127);
-        execl(LUMATROVE_PROGRAM, LUMATROVE_PROGRAM, "--apply", "invert", "-o", "out", "photo.bmp", "over.bmp", nullptr);
-        _exit(127);
-    }
+    const pid_t pid = StartLumatrove(folder(), {"--apply", "invert", "-o", "out", "photo.bmp", "over.bmp"}, follower);
     close(follower);
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+    const std::string shown = ReadAll(terminal);
     close(terminal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(StatusOf(pid), 0);
     EXPECT_NE(shown.find("0/2 枚"), std::string::npos) << shown;
     EXPECT_NE(shown.find("[##############################] 2/2 枚"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" 枚/秒"), std::string::npos) << shown;
@@ -396,21 +402,11 @@ TEST_F(BatchModeTest, AKilledBatchLeavesEveryFileWhole) {
         before.push_back(ReadFileBytes(PathInTemp(n)));
         after.push_back(ReadFileBytes(PathInTemp("results/" + n)));
     }
-    arguments = {LUMATROVE_PROGRAM, "--apply", "blur,sharpen", "-j", "3", "--in-place"};
+    arguments = {"--apply", "blur,sharpen", "-j", "3", "--in-place"};
     arguments.insert(arguments.end(), names.begin(), names.end());
     for (int delayMs : {5, 40, 90, 150}) {
         SCOPED_TRACE(delayMs);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setpgid(0, 0);
-            if (chdir(folder().c_str()) != 0) _exit(127);
-            std::vector<char*> argv;
-            for (std::string& a : arguments) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(LUMATROVE_PROGRAM, argv.data());
-            _exit(127);
-        }
-        setpgid(pid, pid);
+        const pid_t pid = StartLumatrove(folder(), arguments, STDERR_FILENO);
         usleep(static_cast<useconds_t>(delayMs) * 1000);
         kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);
