@@ -227,7 +227,14 @@ TEST_F(CanvasTest, TheImageCoversTheCheckerOnlyWhereItIsShown) {
         {1, 16, 12, [](const TestImage& i, int x, int y) { return i.At(x / 2, y / 2); }},
         {2, 4, 3,
          [](const TestImage& i, int x, int y) {
-             return i.At(2 * x, 2 * y) & i.At(2 * x + 1, 2 * y) & i.At(2 * x, 2 * y + 1) & i.At(2 * x + 1, 2 * y + 1);
+             // Each channel the mean of its 2 x 2 block, rounded to nearest.
+             COLORREF mean = 0;
+             for (int shift : {0, 8, 16}) {
+                 COLORREF sum = 2;
+                 for (int k = 0; k < 4; ++k) sum += i.At(2 * x + k % 2, 2 * y + k / 2) >> shift & 0xFF;
+                 mean |= sum / 4 << shift;
+             }
+             return mean;
          }},
     };
     for (const Case& c : cases) {

@@ -38,8 +38,16 @@ void CopyImage(HDC dc, const RECT& paint, HDC workSurface) {
         return;
     }
     const Zoom& z = CurrentZoom();
-    StretchBlt(dc, 0, App.ToolbarOffset, Scaled(App.ImageWidth, z), Scaled(App.ImageHeight, z), workSurface, 0, 0,
-               App.ImageWidth, App.ImageHeight, SRCCOPY);
+    INT width = Scaled(App.ImageWidth, z), height = Scaled(App.ImageHeight, z);
+    // Shrunk, each shown pixel is the mean of its own n x n block of the image; the columns and
+    // rows beyond the last whole block are not shown.
+    INT sourceWidth = App.ImageWidth, sourceHeight = App.ImageHeight;
+    if (z.divisor > 1) {
+        SetStretchBltMode(dc, HALFTONE);
+        sourceWidth = width * z.divisor;
+        sourceHeight = height * z.divisor;
+    }
+    StretchBlt(dc, 0, App.ToolbarOffset, width, height, workSurface, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
 }
 
 COLORREF DashColour(INT p) {

@@ -7,8 +7,9 @@
 using namespace win32;
 
 POINT ClientToImage(LPARAM position) {
-    INT x = LOWORD(static_cast<std::uintptr_t>(position));
-    INT y = static_cast<INT>(HIWORD(static_cast<std::uintptr_t>(position))) - App.ToolbarOffset;
+    // Signed: a drag that leaves the window past its left or top edge selects up to that edge.
+    INT x = GET_X_LPARAM(position);
+    INT y = GET_Y_LPARAM(position) - App.ToolbarOffset;
     if (App.ZoomMode == 1) {
         x /= 2;
         y /= 2;

@@ -312,9 +312,75 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
     }
 }
 
-// A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
+// Each channel of a pixel: the mean of the channels of the pixels summed, rounded to nearest.
+std::uint32_t Mean(std::uint64_t red, std::uint64_t green, std::uint64_t blue, std::uint64_t count) {
+    auto channel = [count](std::uint64_t sum) { return static_cast<std::uint32_t>((sum + count / 2) / count); };
+    return channel(red) | channel(green) << 8 | channel(blue) << 16;
+}
+
+// Every pixel of the block is the mean of the source pixels that fall on it, as Stretch lays it out.
+void Average(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
+    std::size_t count = along.src.size();
+    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
+    Offset r0 = along.src.front().begin - source.firstPixel, r1 = along.src.back().end - source.firstPixel;
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(3 * (r1 - r0)));  // a span's lines summed, per channel
+    for (std::size_t c = 0; c < lines.src.size(); ++c) {
+        const Span& cs = lines.src[c];
+        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
+        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
+            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
+            continue;
+        }
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (Offset k = cs.begin; k < cs.end; ++k) {
+            const std::uint32_t* in = source.Line(k) + r0;
+            for (Offset r = 0; r < r1 - r0; ++r) {
+                sums[3 * r] += in[r] & 0xFF;
+                sums[3 * r + 1] += in[r] >> 8 & 0xFF;
+                sums[3 * r + 2] += in[r] >> 16 & 0xFF;
+            }
+        }
+        Offset height = cs.end - cs.begin;
+        for (std::size_t j = 0; j < count; ++j) {
+            std::uint64_t red = 0, green = 0, blue = 0;
+            for (Offset r = along.src[j].begin - source.firstPixel - r0; r < along.src[j].end - source.firstPixel - r0;
+                 ++r) {
+                red += sums[3 * r];
+                green += sums[3 * r + 1];
+                blue += sums[3 * r + 2];
+            }
+            out[j] = Mean(red, green, blue, static_cast<std::uint64_t>(height * (along.src[j].end - along.src[j].begin)));
+        }
+    }
+}
+
+// The 2 x 2 blocks of four pixels at once, whose two columns are a and b, each two pixels of a
+// column after the other: the AND of each block, or its per-channel mean rounded to nearest. The
+// mean sums the even and the odd bytes in 16-bit halves, where four of them cannot carry over.
+V4 HalveFour(V4 a0, V4 a1, V4 b0, V4 b1, bool mean) {
+    if (!mean) {
+        V4 t0 = a0 & b0, t1 = a1 & b1;
+        return __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
+    }
+    const V4 kEven = {0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF};
+    const V4 kHalf = {0x00020002, 0x00020002, 0x00020002, 0x00020002};
+    auto sum = [](V4 t0, V4 t1) {
+        return __builtin_shufflevector(t0, t1, 0, 2, 4, 6) + __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
+    };
+    V4 even = sum((a0 & kEven) + (b0 & kEven), (a1 & kEven) + (b1 & kEven));
+    V4 odd = sum((a0 >> 8 & kEven) + (b0 >> 8 & kEven), (a1 >> 8 & kEven) + (b1 >> 8 & kEven));
+    return ((even + kHalf) >> 2 & kEven) | ((odd + kHalf) >> 2 & kEven) << 8;
+}
+
+std::uint32_t HalveOne(const std::uint32_t* a, std::ptrdiff_t next, bool mean) {
+    if (!mean) return a[0] & a[1] & a[next] & a[next + 1];
+    V4 column = {a[0], a[1], 0, 0}, other = {a[next], a[next + 1], 0, 0};
+    return HalveFour(column, V4{}, other, V4{}, true)[0];
+}
+
+// A halving, in one pass over a source of columns: every pixel made of a 2 x 2 block, four by
 // four pixels at a time, laid out as the target is. Only the target's columns in `part` are made.
-void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Span part) {
+void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Span part, bool mean) {
     Offset n = part.end, m = static_cast<Offset>(rows.src.size());
     std::ptrdiff_t next = source.lineLength;
     Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
@@ -323,17 +389,14 @@ void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, cons
         for (Offset j = 0; j < m; j += 4) {
             if (i + 4 > n || j + 4 > m) {
                 for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
-                    for (Offset jj = j; jj < std::min(m, j + 4); ++jj) {
-                        const std::uint32_t* a = topLeft(ii, jj);
-                        out.at[ii * out.xs + jj * out.ys] = a[0] & a[1] & a[next] & a[next + 1];
-                    }
+                    for (Offset jj = j; jj < std::min(m, j + 4); ++jj)
+                        out.at[ii * out.xs + jj * out.ys] = HalveOne(topLeft(ii, jj), next, mean);
                 continue;
             }
             V4 v[4];
             for (int k = 0; k < 4; ++k) {
                 const std::uint32_t* a = topLeft(i + k, j);
-                V4 t0 = Load4(a) & Load4(a + next), t1 = Load4(a + 4) & Load4(a + next + 4);
-                v[k] = __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
+                v[k] = HalveFour(Load4(a), Load4(a + 4), Load4(a + next), Load4(a + next + 4), mean);
             }
             if (out.ys != 1) Transpose4(v);
             for (int k = 0; k < 4; ++k)
@@ -345,10 +408,10 @@ void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, cons
 // columns are shared out among a few threads, 16 at a time to keep a row's cache lines apart.
 // The other passes keep to one core, which meets their budget: an operation started at once after
 // a paint that woke the threads runs slower for some milliseconds.
-void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
+void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, bool mean) {
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     int parts = PartsFor(5 * n * m * Offset{sizeof(std::uint32_t)});
-    RunParts(parts, [&](int k) { HalveColumns(out, source, cols, rows, PartOf(n, parts, k, 16)); });
+    RunParts(parts, [&](int k) { HalveColumns(out, source, cols, rows, PartOf(n, parts, k, 16), mean); });
 }
 
 // What a blit computed from a source in a state it still has needs no computing again: a canvas
@@ -361,6 +424,7 @@ struct BlockKey {
     PixelLayout layout = PixelLayout::Rows;  // of the block: the destination's
     const Bitmap* src = nullptr;
     std::uint64_t version = 0;
+    int mode = BLACKONWHITE;
     Offset x = 0, y = 0, width = 0, height = 0, srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
     Offset drawLeft = 0, drawTop = 0, drawRight = 0, drawBottom = 0;
     Offset boundsLeft = 0, boundsTop = 0, boundsRight = 0, boundsBottom = 0;
@@ -489,6 +553,7 @@ RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
                  .layout = d.bitmap->layout,
                  .src = s.bitmap,
                  .version = CurrentVersion(*s.bitmap),
+                 .mode = b.mode,
                  .x = b.x,
                  .y = b.y,
                  .width = b.width,
@@ -528,13 +593,14 @@ RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
             target = BlockAt(block, 0, 0);
         }
         LineSource source;
+        bool mean = b.mode == HALFTONE;
         if (Paired(cols) && Paired(rows)) {
             ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
-            Halve(target, source, cols, rows);
+            Halve(target, source, cols, rows, mean);
         } else {
             bool byRows = key.layout == PixelLayout::Rows;
             ReadAsLines(*s.bitmap, key.layout, cols, rows, &source);
-            Stretch(target, byRows, source, byRows ? rows : cols, byRows ? cols : rows);
+            (mean ? Average : Stretch)(target, byRows, source, byRows ? rows : cols, byRows ? cols : rows);
         }
         c->firstColumn = cols.first;
         c->firstRow = rows.first;
@@ -592,7 +658,21 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
         srcHeight < 0)
         return FALSE;
     if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
-    return Draw(dest, d, s, SurfaceBlit{true, x, y, width, height, srcX, srcY, srcWidth, srcHeight});
+    return Draw(dest, d, s,
+                SurfaceBlit{true, x, y, width, height, srcX, srcY, srcWidth, srcHeight, DcOf(dest)->stretchMode});
+}
+
+int SetStretchBltMode(HDC hdc, int mode) {
+    DeviceContext* dc = DcOf(hdc);
+    if (!dc || (mode != BLACKONWHITE && mode != HALFTONE)) return 0;
+    int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+int GetStretchBltMode(HDC hdc) {
+    const DeviceContext* dc = DcOf(hdc);
+    return dc ? dc->stretchMode : 0;
 }
 
 }  // namespace win32

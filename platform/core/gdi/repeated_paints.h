@@ -14,6 +14,7 @@ struct SurfaceBlit {
     bool stretch = false;
     int x = 0, y = 0, width = 0, height = 0;
     int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    int mode = BLACKONWHITE;  // of a stretch
     bool operator==(const SurfaceBlit&) const = default;
 };
 

@@ -23,6 +23,7 @@ struct DeviceContext {
     std::uintptr_t brush = 0;
     POINT origin{};  // where the DC's (0, 0) lies in a surface
     RECT clip{};     // a surface DC's drawable area, in its own coordinates
+    int stretchMode = BLACKONWHITE;
 };
 
 // A DC's pixels in its own coordinates: DC point (x, y) is bitmap pixel (x + dx, y + dy).
