@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "imaging/pixel_surfaces.h"
 #include "storage/recent_files.h"
+#include "view/scrolling.h"
 
 using namespace win32;
 
@@ -55,6 +56,9 @@ void ResetView(HWND window) {
     App.StartY = 0;
     App.EndX = App.ImageWidth;
     App.EndY = App.ImageHeight;
+    App.ScrollX = 0;
+    App.ScrollY = 0;
+    UpdateScrollBars(window);
     InvalidateRect(window, nullptr, TRUE);
     SetModified(0);
 }
