@@ -27,6 +27,10 @@ inline constexpr win32::WORD ID_FILE_RECENT = 40040;
 inline constexpr win32::WORD ID_EXTRACT_RED = 40041;
 inline constexpr win32::WORD ID_EXTRACT_GREEN = 40042;
 inline constexpr win32::WORD ID_EXTRACT_BLUE = 40043;
+// The view's zoom steps, beyond the three fixed zooms.
+inline constexpr win32::WORD ID_ZOOM_IN = 40070;
+inline constexpr win32::WORD ID_ZOOM_OUT = 40071;
+inline constexpr win32::WORD ID_ZOOM_FIT = 40072;
 inline constexpr win32::WORD ID_RECENT_FILE1 = 21001;
 inline constexpr win32::WORD ID_RECENT_FILE2 = 21002;
 inline constexpr win32::WORD ID_RECENT_FILE3 = 21003;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "view/zoom.h"
+#include "view/zoom_steps.h"
 
 using namespace win32;
 
@@ -35,24 +36,41 @@ RECT CanvasRect(HWND window) {
     return RECT{0, App.ToolbarOffset, client.right, std::max(client.bottom - StatusBarHeight(), App.ToolbarOffset)};
 }
 
-// The scrolled length across is the image at its zoom; down, the toolbar and the status bar are
-// added, so the last row can be scrolled out from under the status bar. A bar that shows takes
-// room from the other direction, which may then need its bar too.
-void UpdateScrollBars(HWND window) {
+namespace {
+
+// The room the client area and the shown bars give together, and the lengths to be scrolled at a
+// zoom: across, the image; down, the toolbar and the status bar too, so the last row can be
+// scrolled out from under the status bar.
+struct Room {
+    INT fullWidth, fullHeight;
+    INT width, height;
+};
+
+Room RoomAt(HWND window, const ZoomLevel& z) {
     RECT client{};
     GetClientRect(window, &client);
     LONG style = GetWindowLongA(window, GWL_STYLE);
+    return Room{client.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+                client.bottom + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0),
+                Zoomed(App.ImageWidth, z), App.ToolbarOffset + Zoomed(App.ImageHeight, z) + StatusBarHeight()};
+}
+
+}  // namespace
+
+bool FitsCanvas(HWND window, INT zoomMode) {
+    Room r = RoomAt(window, ZoomLevelOf(zoomMode));
+    return r.width <= r.fullWidth && r.height <= r.fullHeight;
+}
+
+// A bar that shows takes room from the other direction, which may then need its bar too.
+void UpdateScrollBars(HWND window) {
+    Room r = RoomAt(window, CurrentZoomLevel());
     INT barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
-    INT fullWidth = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
-    INT fullHeight = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
-    const ZoomLevel& z = CurrentZoomLevel();
-    INT width = Zoomed(App.ImageWidth, z);
-    INT height = App.ToolbarOffset + Zoomed(App.ImageHeight, z) + StatusBarHeight();
-    bool across = width > fullWidth, down = height > fullHeight;
-    if (across && !down) down = height > fullHeight - barHeight;
-    if (down && !across) across = width > fullWidth - barWidth;
-    App.ScrollX = SetBar(window, SB_HORZ, App.ScrollX, width, fullWidth - (down ? barWidth : 0));
-    App.ScrollY = SetBar(window, SB_VERT, App.ScrollY, height, fullHeight - (across ? barHeight : 0));
+    bool across = r.width > r.fullWidth, down = r.height > r.fullHeight;
+    if (across && !down) down = r.height > r.fullHeight - barHeight;
+    if (down && !across) across = r.width > r.fullWidth - barWidth;
+    App.ScrollX = SetBar(window, SB_HORZ, App.ScrollX, r.width, r.fullWidth - (down ? barWidth : 0));
+    App.ScrollY = SetBar(window, SB_VERT, App.ScrollY, r.height, r.fullHeight - (across ? barHeight : 0));
 }
 
 bool ScrollTo(HWND window, INT x, INT y) {
@@ -114,8 +132,17 @@ bool ScrollKeyDown(HWND window, WPARAM key) {
     return handled;
 }
 
-void WheelTurned(HWND window, WPARAM wParam, LPARAM) {
+void WheelTurned(HWND window, WPARAM wParam, LPARAM lParam) {
     WORD keys = GET_KEYSTATE_WPARAM(wParam);
+    if (keys & MK_CONTROL) {
+        POINT pointer{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(window, &pointer);
+        // A fine wheel turns by less than a notch at a time; the steps wait for whole notches.
+        App.ZoomWheel += GET_WHEEL_DELTA_WPARAM(wParam);
+        for (; App.ZoomWheel >= WHEEL_DELTA; App.ZoomWheel -= WHEEL_DELTA) ZoomStep(window, 1, pointer);
+        for (; App.ZoomWheel <= -WHEEL_DELTA; App.ZoomWheel += WHEEL_DELTA) ZoomStep(window, -1, pointer);
+        return;
+    }
     INT step = -GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines * kLine / WHEEL_DELTA;
     if (keys & MK_SHIFT)
         ScrollTo(window, App.ScrollX + step, App.ScrollY);

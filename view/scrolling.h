@@ -6,6 +6,8 @@
 
 // The client area between the toolbar and the status bar.
 win32::RECT CanvasRect(win32::HWND window);
+// Whether the whole image fits the canvas at a zoom, with no bar shown.
+bool FitsCanvas(win32::HWND window, win32::INT zoomMode);
 // Shows the bars the image needs at the current zoom and keeps ScrollX and ScrollY within them.
 // It repaints nothing: the callers repaint what they changed.
 void UpdateScrollBars(win32::HWND window);

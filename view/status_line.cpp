@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "view/scrolling.h"
 #include "view/zoom.h"
+#include "view/zoom_steps.h"
 
 using namespace win32;
 
@@ -29,13 +30,14 @@ void UpdateZoomMenu(HWND window) {
     for (const ZoomItem& z : kZoomItems) EnableMenuItem(menu, z.command, MF_BYCOMMAND | MF_ENABLED);
     for (const ZoomItem& z : kZoomItems)
         if (z.mode == App.ZoomMode) EnableMenuItem(menu, z.command, MF_BYCOMMAND | MF_GRAYED);
+    UpdateZoomStepItems(menu);
     UpdateStatusText();
 }
 
-// The image point at the canvas's top-left corner stays there, so at scroll origin the image
-// stays at its place.
-void ZoomCommand(HWND window, INT zoomMode) {
-    ChangeZoom(zoomMode, POINT{0, App.ToolbarOffset});
+void ZoomCommand(HWND window, INT zoomMode) { ZoomCommand(window, zoomMode, POINT{0, App.ToolbarOffset}); }
+
+void ZoomCommand(HWND window, INT zoomMode, POINT anchor) {
+    ChangeZoom(zoomMode, anchor);
     UpdateZoomMenu(window);
     UpdateScrollBars(window);
     InvalidateRect(window, nullptr, TRUE);

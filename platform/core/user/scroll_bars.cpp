@@ -80,7 +80,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL) {
         b->max = info->nMax;
     }
     if (info->fMask & SIF_PAGE) b->page = info->nPage;
-    if (info->fMask & SIF_POS) b->pos = b->trackPos = info->nPos;
+    if (info->fMask & SIF_POS) b->pos = info->nPos;
     Normalise(*b);
     int pos = b->pos;
     bool changed = b->min != before.min || b->max != before.max || b->page != before.page || b->pos != before.pos;
