@@ -82,8 +82,9 @@ public:
     // Keys to whatever has the keyboard now (an open menu).
     void Press(const std::string& keys);
     void Type(const std::string& window, const std::string& text);
-    // The top-left corner of a window on the screen.
+    // The top-left corner of a window on the screen, and its size.
     void Origin(const std::string& window, int* x, int* y);
+    void Size(const std::string& window, int* width, int* height);
     Screenshot Shoot();
 
 private:
