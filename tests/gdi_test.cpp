@@ -573,6 +573,8 @@ TEST_F(Gdi, LargeBlitsGiveEveryPixelItsSource) {
         {1001, 701, 2002, 1402, {1, 2, 1000, 700}, core::PixelLayout::Columns, HALFTONE},  // averaged into columns
         {500, 350, 2000, 1400, {0, 3, 499, 352}, core::PixelLayout::Rows, HALFTONE},       // 4 x 4 blocks averaged
         {250, 175, 2000, 1400, {0, 0, 252, 177}, core::PixelLayout::Rows},                 // 8 x 8 blocks ANDed
+        {250, 175, 2000, 1400, {1, 1, 249, 170}, core::PixelLayout::Columns, HALFTONE},    // 8 x 8 averaged, columns
+        {100, 70, 2000, 1400, {0, 0, 102, 72}, core::PixelLayout::Rows, HALFTONE},         // 20 x 20 averaged
     };
     // The AND or the mean of the n x n block at (n i, n j).
     auto shrunk = [&](int n, int i, int j, int mode) {

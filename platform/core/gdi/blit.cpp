@@ -231,13 +231,14 @@ AxisMap MapAxis(Offset dstStart, Offset dstSize, Offset dstLow, Offset dstHigh, 
 bool SameSpan(const Span& a, const Span& b) { return a.begin == b.begin && a.end == b.end; }
 bool OnePixel(const Span& s) { return s.end - s.begin == 1; }
 
-// True when destination offset j takes exactly source pixels 2j and 2j + 1 after the first: a halving.
-bool Paired(const AxisMap& axis) {
+// n when destination offset j takes exactly source pixels nj to nj + n - 1 after the first; else 0.
+Offset BlockSide(const AxisMap& axis) {
+    Offset n = axis.src.front().end - axis.src.front().begin;
     for (std::size_t j = 0; j < axis.src.size(); ++j)
-        if (axis.src[j].begin != axis.src.front().begin + 2 * static_cast<Offset>(j) ||
-            axis.src[j].end != axis.src[j].begin + 2)
-            return false;
-    return true;
+        if (axis.src[j].begin != axis.src.front().begin + n * static_cast<Offset>(j) ||
+            axis.src[j].end != axis.src[j].begin + n)
+            return 0;
+    return n;
 }
 
 // The source pixels a stretch reads, as lines of the layout it asks for: the source itself when
@@ -412,6 +413,46 @@ void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisM
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     int parts = PartsFor(5 * n * m * Offset{sizeof(std::uint32_t)});
     RunParts(parts, [&](int k) { HalveColumns(out, source, cols, rows, PartOf(n, parts, k, 16), mean); });
+}
+
+// The mean of n x n blocks, n at most 16, from a source of columns: the even and the odd bytes of
+// every pixel are summed in 16-bit halves, first across the block's n columns for each row, then
+// down its n rows, where n * n of them cannot carry over. Only the target's columns in `part`.
+constexpr Offset kMaxBlockSide = 16;
+
+void BlockMeanColumns(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Offset n,
+                      Span part) {
+    Offset m = static_cast<Offset>(rows.src.size());
+    Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
+    std::vector<std::uint32_t> even(static_cast<std::size_t>(n * m)), odd(even.size());
+    const std::uint32_t count = static_cast<std::uint32_t>(n * n), half = count / 2;
+    for (Offset i = part.begin; i < part.end; ++i) {
+        std::fill(even.begin(), even.end(), 0u);
+        std::fill(odd.begin(), odd.end(), 0u);
+        for (Offset k = 0; k < n; ++k) {
+            const std::uint32_t* in = source.Line(x0 + n * i + k) + y0;
+            for (std::size_t r = 0; r < even.size(); ++r) {
+                even[r] += in[r] & 0x00FF00FF;
+                odd[r] += in[r] >> 8 & 0x00FF00FF;
+            }
+        }
+        for (Offset j = 0; j < m; ++j) {
+            std::uint32_t e = 0, o = 0;
+            for (Offset r = n * j; r < n * j + n; ++r) {
+                e += even[static_cast<std::size_t>(r)];
+                o += odd[static_cast<std::size_t>(r)];
+            }
+            std::uint32_t red = ((e & 0xFFFF) + half) / count, blue = ((e >> 16) + half) / count;
+            std::uint32_t green = ((o & 0xFFFF) + half) / count;
+            out.at[i * out.xs + j * out.ys] = red | green << 8 | blue << 16;
+        }
+    }
+}
+
+void BlockMean(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Offset n) {
+    Offset columns = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
+    int parts = PartsFor(n * n * columns * m * Offset{sizeof(std::uint32_t)});
+    RunParts(parts, [&](int k) { BlockMeanColumns(out, source, cols, rows, n, PartOf(columns, parts, k, 16)); });
 }
 
 // What a blit computed from a source in a state it still has needs no computing again: a canvas
@@ -594,9 +635,13 @@ RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
         }
         LineSource source;
         bool mean = b.mode == HALFTONE;
-        if (Paired(cols) && Paired(rows)) {
+        Offset side = BlockSide(cols);
+        if (side == 2 && BlockSide(rows) == 2) {
             ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
             Halve(target, source, cols, rows, mean);
+        } else if (mean && side > 2 && side <= kMaxBlockSide && BlockSide(rows) == side) {
+            ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
+            BlockMean(target, source, cols, rows, side);
         } else {
             bool byRows = key.layout == PixelLayout::Rows;
             ReadAsLines(*s.bitmap, key.layout, cols, rows, &source);
