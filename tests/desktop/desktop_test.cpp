@@ -234,6 +234,20 @@ bool IsDashed(const std::vector<Rgb>& edge) {
     return false;
 }
 
+// A selection's outline with its corners at (x0, y0) and (x1, y1): each edge dashed between them.
+bool IsOutlined(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
+    for (int y = y0 + 1; y < y1; ++y) {
+        leftEdge.push_back(shot.At(x0, y));
+        rightEdge.push_back(shot.At(x1, y));
+    }
+    for (int x = x0 + 1; x < x1; ++x) {
+        topEdge.push_back(shot.At(x, y0));
+        bottomEdge.push_back(shot.At(x, y1));
+    }
+    return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge);
+}
+
 // ---------------------------------------------------------------- the tests
 
 TEST_F(DesktopTest, WithoutADisplayTheProgramNamesXvfbRunAndExits) {
@@ -377,17 +391,7 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
     // The selection (5, 5) to (15, 12): its edges on those image columns and rows, corners aside.
     auto selected = [&] {
         Screenshot shot = program_->Shoot();
-        if (shot.width == 0) return false;
-        std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
-        for (int y = 6; y < 12; ++y) {
-            leftEdge.push_back(shot.At(left + 5, top + y));
-            rightEdge.push_back(shot.At(left + 15, top + y));
-        }
-        for (int x = 6; x < 15; ++x) {
-            topEdge.push_back(shot.At(left + x, top + 5));
-            bottomEdge.push_back(shot.At(left + x, top + 12));
-        }
-        return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge) &&
+        return shot.width != 0 && IsOutlined(shot, left + 5, top + 5, left + 15, top + 12) &&
                shot.At(left + 16, top + 8) == original.At(16, 8) && shot.At(left + 4, top + 8) == original.At(4, 8);
     };
     EXPECT_TRUE(WaitUntil(selected, kWindowTimeout))
@@ -449,21 +453,28 @@ TEST_F(DesktopTest, ALargeImageScrolledToItsFarCornerShowsItsLastPixelThereAndAD
                 " sleep 0.1 mousemove " + at(40, 30) + " sleep 0.1 mouseup 1");
     auto selected = [&] {
         Screenshot shot = program_->Shoot();
-        if (shot.width == 0) return false;
-        std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
-        for (int j = 79; j > 30; --j) {
-            leftEdge.push_back(shot.At(right - 100, bottom - j));
-            rightEdge.push_back(shot.At(right - 40, bottom - j));
-        }
-        for (int i = 99; i > 40; --i) {
-            topEdge.push_back(shot.At(right - i, bottom - 80));
-            bottomEdge.push_back(shot.At(right - i, bottom - 30));
-        }
-        return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge) &&
+        return shot.width != 0 && IsOutlined(shot, right - 100, bottom - 80, right - 40, bottom - 30) &&
                shot.At(right - 101, bottom - 50) == BlockMean(original, 2, 3998 - 202, 2998 - 100);
     };
     EXPECT_TRUE(WaitUntil(selected, kWindowTimeout))
         << "the outline is not on the pixels the pointer pressed and released";
+    // Scrolled up by a notch of the wheel (96 window pixels), then down by the vertical bar's arrow (32).
+    const std::string canvas = std::to_string(right - 300) + " " + std::to_string(bottom - 300);
+    const std::string arrow = std::to_string(right + 9) + " " + std::to_string(bottom + 20 - 9);
+    const struct {
+        std::string pointer;
+        int up;  // window rows the view is above its far end
+    } scrolls[] = {{"mousemove " + canvas + " click 4", 96}, {"mousemove " + arrow + " click 1", 64}};
+    for (const auto& scroll : scrolls) {
+        SCOPED_TRACE(scroll.pointer);
+        program_->X("xdotool " + scroll.pointer);
+        auto moved = [&] {
+            Screenshot shot = program_->Shoot();
+            return shot.width != 0 && shot.At(right - 200, bottom - 200) ==
+                                          BlockMean(original, 2, 3998 - 400, 2998 - 2 * (200 + scroll.up));
+        };
+        EXPECT_TRUE(WaitUntil(moved, kWindowTimeout));
+    }
     program_->X("import -window root " + Quoted(Path("scrolled.png")));
     if (const char* pictures = std::getenv("LUMATROVE_PICTURES"))
         std::filesystem::copy_file(Path("scrolled.png"), std::string(pictures) + "/desktop-scrolled.png",

@@ -271,12 +271,25 @@ void ReadAsLines(Bitmap& src, PixelLayout layout, const AxisMap& cols, const Axi
     out->firstPixel = columns ? y0 : x0;
 }
 
+// Each line of the target made by make(out, the source lines' span) in the destination's layout,
+// but a line whose span is the last one's, which is copied.
+template <class MakeLine>
+void ForEachLine(Block target, bool byRows, const AxisMap& lines, std::size_t count, MakeLine make) {
+    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
+    for (std::size_t c = 0; c < lines.src.size(); ++c) {
+        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
+        if (c > 0 && SameSpan(lines.src[c - 1], lines.src[c]))
+            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
+        else
+            make(out, lines.src[c]);
+    }
+}
+
 // Every pixel of the block is the AND of the source pixels that fall on it, which for an
 // enlargement is one pixel, repeated. The target receives them in lines of the destination's
 // layout, the source read the same way: `lines` maps the lines and `along` the pixels within them.
 void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
     std::size_t count = along.src.size();
-    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
     bool singlePixels = std::all_of(along.src.begin(), along.src.end(), OnePixel);
     std::vector<std::int32_t> from(count), to(count);  // pixels within a source line
     for (std::size_t j = 0; j < count; ++j) {
@@ -285,13 +298,7 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
     }
     std::int32_t r0 = from.front(), r1 = to.back();
     std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's lines ANDed
-    for (std::size_t c = 0; c < lines.src.size(); ++c) {
-        const Span& cs = lines.src[c];
-        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
-        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
-            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
-            continue;
-        }
+    ForEachLine(target, byRows, lines, count, [&](std::uint32_t* out, const Span& cs) {
         const std::uint32_t* line = source.Line(cs.begin);
         if (!OnePixel(cs)) {
             std::copy(line + r0, line + r1, merged.begin());
@@ -310,7 +317,7 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
                 out[j] = v;
             }
         }
-    }
+    });
 }
 
 // Each channel of a pixel: the mean of the channels of the pixels summed, rounded to nearest.
@@ -322,16 +329,9 @@ std::uint32_t Mean(std::uint64_t red, std::uint64_t green, std::uint64_t blue, s
 // Every pixel of the block is the mean of the source pixels that fall on it, as Stretch lays it out.
 void Average(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
     std::size_t count = along.src.size();
-    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
     Offset r0 = along.src.front().begin - source.firstPixel, r1 = along.src.back().end - source.firstPixel;
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(3 * (r1 - r0)));  // a span's lines summed, per channel
-    for (std::size_t c = 0; c < lines.src.size(); ++c) {
-        const Span& cs = lines.src[c];
-        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
-        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
-            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
-            continue;
-        }
+    ForEachLine(target, byRows, lines, count, [&](std::uint32_t* out, const Span& cs) {
         std::fill(sums.begin(), sums.end(), 0u);
         for (Offset k = cs.begin; k < cs.end; ++k) {
             const std::uint32_t* in = source.Line(k) + r0;
@@ -352,7 +352,7 @@ void Average(Block target, bool byRows, const LineSource& source, const AxisMap&
             }
             out[j] = Mean(red, green, blue, static_cast<std::uint64_t>(height * (along.src[j].end - along.src[j].begin)));
         }
-    }
+    });
 }
 
 // The 2 x 2 blocks of four pixels at once, whose two columns are a and b, each two pixels of a
