@@ -28,16 +28,6 @@ INT SetBar(HWND window, int bar, INT pos, INT length = -1, INT page = 0) {
     return SetScrollInfo(window, bar, &info, TRUE);
 }
 
-}  // namespace
-
-RECT CanvasRect(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    return RECT{0, App.ToolbarOffset, client.right, std::max(client.bottom - StatusBarHeight(), App.ToolbarOffset)};
-}
-
-namespace {
-
 // The room the client area and the shown bars give together, and the lengths to be scrolled at a
 // zoom: across, the image; down, the toolbar and the status bar too, so the last row can be
 // scrolled out from under the status bar.
@@ -55,7 +45,26 @@ Room RoomAt(HWND window, const ZoomLevel& z) {
                 Zoomed(App.ImageWidth, z), App.ToolbarOffset + Zoomed(App.ImageHeight, z) + StatusBarHeight()};
 }
 
+struct ScrollKey {
+    WORD key;
+    UINT message;
+    WORD code;
+};
+// Home and End go to the top-left and the bottom-right corner.
+constexpr ScrollKey kScrollKeys[] = {
+    {VK_LEFT, WM_HSCROLL, SB_LINELEFT},  {VK_RIGHT, WM_HSCROLL, SB_LINERIGHT}, {VK_UP, WM_VSCROLL, SB_LINEUP},
+    {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},  {VK_PRIOR, WM_VSCROLL, SB_PAGEUP},    {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
+    {VK_HOME, WM_HSCROLL, SB_LEFT},      {VK_HOME, WM_VSCROLL, SB_TOP},        {VK_END, WM_HSCROLL, SB_RIGHT},
+    {VK_END, WM_VSCROLL, SB_BOTTOM},
+};
+
 }  // namespace
+
+RECT CanvasRect(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return RECT{0, App.ToolbarOffset, client.right, std::max(client.bottom - StatusBarHeight(), App.ToolbarOffset)};
+}
 
 bool FitsCanvas(HWND window, INT zoomMode) {
     Room r = RoomAt(window, ZoomLevelOf(zoomMode));
@@ -104,23 +113,6 @@ void ScrollBarCommand(HWND window, int bar, WORD code) {
     else
         ScrollTo(window, App.ScrollX, pos);
 }
-
-namespace {
-
-struct ScrollKey {
-    WORD key;
-    UINT message;
-    WORD code;
-};
-// Home and End go to the top-left and the bottom-right corner.
-constexpr ScrollKey kScrollKeys[] = {
-    {VK_LEFT, WM_HSCROLL, SB_LINELEFT},  {VK_RIGHT, WM_HSCROLL, SB_LINERIGHT}, {VK_UP, WM_VSCROLL, SB_LINEUP},
-    {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},  {VK_PRIOR, WM_VSCROLL, SB_PAGEUP},    {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
-    {VK_HOME, WM_HSCROLL, SB_LEFT},      {VK_HOME, WM_VSCROLL, SB_TOP},        {VK_END, WM_HSCROLL, SB_RIGHT},
-    {VK_END, WM_VSCROLL, SB_BOTTOM},
-};
-
-}  // namespace
 
 bool ScrollKeyDown(HWND window, WPARAM key) {
     bool handled = false;
