@@ -160,6 +160,8 @@ TEST_F(CanvasTest, TheOutlineRunsAlongTheSelectionAtEveryZoomAndLeavesItsLastCor
         {"the whole image: right and bottom edges one pixel outside it", 0, {0, 0, 20, 12}, {0, 20, 0, 12}},
         {"the whole image at 200 %", 1, {0, 0, 20, 12}, {0, 41, 0, 25}},
         {"one column: no row is drawn twice, the column is", 0, {4, 2, 4, 9}, {4, 4, 2, 9}},
+        {"400 %: the outer pixels of the selected 4 x 4 blocks", 5, {1, 1, 2, 2}, {4, 11, 4, 11}},
+        {"12.5 %: eighths, toward zero", 3, {8, 8, 19, 11}, {1, 2, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

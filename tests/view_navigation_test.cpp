@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,27 @@ TEST_F(ViewTest, TheZoomStepsGoThroughTheLevelsAndGrayTheirItemsAtTheEnds) {
     EXPECT_EQ(App.ZoomMode, 5);
     SendMessageA(window_, WM_COMMAND, ID_ZOOM_FIT, 0);
     EXPECT_EQ(App.ZoomMode, 2);
+}
+
+TEST_F(ViewTest, TheZoomMenuKeepsItsThreeItemsFirstAndAddsTheStepsAfterThem) {
+    HMENU zoom = GetSubMenu(GetMenu(window_), 4);
+    const struct {
+        UINT id;
+        const char* text;
+    } items[] = {{ID_ZOOM_50, "50%"},
+                 {ID_ZOOM_100, "100%"},
+                 {ID_ZOOM_200, "200%"},
+                 {0, ""},
+                 {ID_ZOOM_IN, "拡大(&I)\tCtrl + +"},
+                 {ID_ZOOM_OUT, "縮小(&O)\tCtrl + -"},
+                 {ID_ZOOM_FIT, "ウィンドウに合わせる(&F)\tCtrl + 0"}};
+    ASSERT_EQ(GetMenuItemCount(zoom), static_cast<int>(std::size(items)));
+    for (int i = 0; i < GetMenuItemCount(zoom); ++i) {
+        char text[64] = {};
+        GetMenuStringA(zoom, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        EXPECT_EQ(GetMenuItemID(zoom, i), items[i].id);
+        EXPECT_STREQ(text, items[i].text);
+    }
 }
 
 TEST_F(ViewTest, FitWithoutAnImageGoesTo100Percent) {
