@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "dialogs/about_dialog.h"
+#include "program/guards.h"
 #include "resources/resource_ids.h"
+#include "view/scrolling.h"
 #include "view/zoom.h"
 
 using namespace win32;
@@ -105,4 +107,18 @@ void CanvasTimerTick(HWND window) {
     // Wraps like the platform's 32-bit counter after years of ticks, rather than overflowing.
     App.MarqueePhase = static_cast<INT>(static_cast<std::uint32_t>(App.MarqueePhase) + 1u);
     InvalidateRect(window, nullptr, FALSE);
+}
+
+void ResetView(HWND window) {
+    SelectObject(App.WorkSurface, App.ImageBitmap);
+    SetWindowTextA(window, App.CurrentPath);
+    App.StartX = 0;
+    App.StartY = 0;
+    App.EndX = App.ImageWidth;
+    App.EndY = App.ImageHeight;
+    App.ScrollX = 0;
+    App.ScrollY = 0;
+    UpdateScrollBars(window);
+    InvalidateRect(window, nullptr, TRUE);
+    SetModified(0);
 }

@@ -2,7 +2,7 @@
 // wheel, keys and middle-button drag that move it.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 // The client area between the toolbar and the status bar.
 win32::RECT CanvasRect(win32::HWND window);

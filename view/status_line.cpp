@@ -1,6 +1,6 @@
 #include "view/status_line.h"
 
-#include "app/commands.h"
+#include "program/commands.h"
 #include "view/scrolling.h"
 #include "view/zoom.h"
 #include "view/zoom_steps.h"

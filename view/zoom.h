@@ -1,7 +1,7 @@
 // The zoom levels: how image lengths become window lengths at each ZoomMode.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 struct ZoomLevel {
     win32::INT mode;        // the ZoomMode value

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/commands.h"
+#include "program/commands.h"
 #include "view/scrolling.h"
 #include "view/status_line.h"
 #include "view/zoom.h"

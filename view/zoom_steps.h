@@ -2,7 +2,7 @@
 // at which the whole image fits.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 // One level up (direction 1) or down (-1), the image point under anchor staying there; nothing at
 // the last level.

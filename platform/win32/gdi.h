@@ -145,6 +145,9 @@ struct DcFastPath {
     bool* written;             // the bitmap's mark of an inline write; never null
     PixelLog* log;             // a window's framebuffer: where writes are noted; else null
 };
+// The one global of the platform's state, on purpose: a loop of pixel calls reads it without a
+// call. It points into the table of the core's world, and a reset that builds the world anew
+// builds the table anew with it.
 extern DcFastPath* g_dcFastPaths;       // never null
 extern std::uintptr_t g_dcFastPathCount;  // at least 1
 inline constexpr unsigned kHandleIndexShift = 8;

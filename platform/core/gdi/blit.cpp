@@ -9,6 +9,7 @@
 #include "platform/core/gdi/repeated_paints.h"
 #include "platform/core/gdi/state.h"
 #include "platform/core/gdi/worker_threads.h"
+#include "platform/core/world.h"
 
 namespace win32::core::gdi {
 
@@ -493,10 +494,16 @@ struct BlockCache {
     CachedBlock* lastFound = slots;  // a checker asks for the same tile hundreds of times in a row
 };
 
-BlockCache& Blocks() {
-    static BlockCache cache;
-    return cache;
-}
+}  // namespace
+
+struct KeptBlocks {
+    BlockCache cache;
+};
+void PartDeleter::operator()(KeptBlocks* part) const { delete part; }
+
+namespace {
+
+BlockCache& Blocks() { return MadeOnFirstUse(S().keptBlocks).cache; }
 
 CachedBlock* Find(const BlockKey& key) {
     BlockCache& cache = Blocks();
@@ -676,10 +683,7 @@ RECT CopyBetween(const DcView& dest, const DcView& src, const SurfaceBlit& blit)
     return blit.stretch ? StretchCopy(dest, src, blit) : BlitCopy(dest, src, blit);
 }
 
-void ForgetKeptBlocks() {
-    BlockCache& cache = Blocks();
-    for (CachedBlock& c : cache.slots) c = CachedBlock{};
-}
+void ForgetKeptBlocks() { S().keptBlocks.reset(); }
 
 }  // namespace win32::core::gdi
 

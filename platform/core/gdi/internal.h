@@ -44,6 +44,4 @@ constexpr bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-void Reset();
-
 }  // namespace win32::core::gdi

@@ -2,37 +2,17 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "platform/core/gdi/internal.h"
 #include "platform/core/gdi/repeated_paints.h"
 #include "platform/core/gdi/state.h"
+#include "platform/core/world.h"
 
 namespace win32::core::gdi {
 
 namespace {
 
-struct Brush {
-    COLORREF color;
-};
-
-// The stock brushes the platform numbers 0 to 4, from white to black.
-constexpr COLORREF kStockBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
-constexpr int kStockBrushCount = sizeof kStockBrushColours / sizeof kStockBrushColours[0];
-
-struct State {
-    HandleTable<DeviceContext, HandleKind::DeviceContext> dcs;
-    HandleTable<Bitmap, HandleKind::Bitmap> bitmaps;
-    HandleTable<Brush, HandleKind::Brush> brushes;
-    std::uintptr_t stockBrushes[kStockBrushCount] = {};
-    // A memory DC's start bitmap belongs to it: it goes nowhere else and dies with the DC.
-    std::unordered_map<std::uintptr_t, std::uintptr_t> defaultBitmapOwner;
-};
-
-State& S() {
-    static State state;
-    return state;
-}
+constexpr COLORREF kStockBrushColours[kStockBrushCount] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
 
 std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
@@ -213,18 +193,6 @@ void SurfaceChanged(HBITMAP surface) {
     });
 }
 
-void Reset() {
-    State& s = S();
-    s.dcs.Clear();
-    s.bitmaps.Clear();
-    s.brushes.Clear();
-    std::fill(std::begin(s.stockBrushes), std::end(s.stockBrushes), 0);
-    s.defaultBitmapOwner.clear();
-    ResetFastPaths();
-    ForgetKeptBlocks();
-    ForgetSurfaces();
-}
-
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
     const Brush* b = S().brushes.Get(brush);
     if (!b) return false;
@@ -237,9 +205,8 @@ bool BrushColour(HBRUSH brush, COLORREF* colour) {
 namespace win32::core {
 
 std::uint64_t CurrentVersion(Bitmap& bitmap) {
-    static std::uint64_t last = 0;
     if (bitmap.version == 0 || bitmap.writtenInline) {
-        bitmap.version = ++last;
+        bitmap.version = ++gdi::S().lastVersion;
         bitmap.writtenInline = false;
     }
     return bitmap.version;

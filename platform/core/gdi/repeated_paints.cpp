@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/core/gdi/internal.h"
+#include "platform/core/world.h"
 
 namespace win32::core::gdi {
 
@@ -128,10 +129,16 @@ struct SurfaceMemo {
     bool mixed = false;  // drawing other than blits, or blits after pixels: not repeatable
 };
 
-std::unordered_map<std::uintptr_t, SurfaceMemo>& Memos() {
-    static std::unordered_map<std::uintptr_t, SurfaceMemo> memos;
-    return memos;
-}
+}  // namespace
+
+struct PaintMemos {
+    std::unordered_map<std::uintptr_t, SurfaceMemo> bySurface;
+};
+void PartDeleter::operator()(PaintMemos* part) const { delete part; }
+
+namespace {
+
+std::unordered_map<std::uintptr_t, SurfaceMemo>& Memos() { return MadeOnFirstUse(S().paintMemos).bySurface; }
 
 SurfaceMemo* MemoOf(const DeviceContext& dc) {
     if (dc.kind != DcKind::Surface) return nullptr;
@@ -416,6 +423,5 @@ void SurfaceResized(std::uintptr_t surface) {
 }
 
 void ForgetSurface(std::uintptr_t surface) { Memos().erase(surface); }
-void ForgetSurfaces() { Memos().clear(); }
 
 }  // namespace win32::core::gdi

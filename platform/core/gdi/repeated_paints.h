@@ -35,6 +35,5 @@ void AfterSurfaceWrite(const DeviceContext& dest, const DcView& d, const RECT& w
 // The framebuffer was resized in place, or is gone.
 void SurfaceResized(std::uintptr_t surface);
 void ForgetSurface(std::uintptr_t surface);
-void ForgetSurfaces();
 
 }  // namespace win32::core::gdi

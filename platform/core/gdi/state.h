@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/internal.h"
@@ -43,7 +46,25 @@ bool ViewOf(const DeviceContext& dc, DcView* view);
 // The inline GetPixel/SetPixel records, kept current by every change to a DC.
 void RefreshFastPath(HDC hdc);
 void ClearFastPath(HDC hdc);
-void ResetFastPaths();
+
+// The storage of those records, one per DC slot, that win32::detail::g_dcFastPaths points at
+// while it lives; when it goes, the global points at the record of no DC again.
+class FastPathTable {
+public:
+    FastPathTable();
+    ~FastPathTable();
+    FastPathTable(const FastPathTable&) = delete;
+    FastPathTable& operator=(const FastPathTable&) = delete;
+
+    // The record of a slot, the table grown to hold it.
+    detail::DcFastPath& At(std::uintptr_t slot);
+    // Empties a slot's record, if the table holds it.
+    void Clear(std::uintptr_t slot);
+
+private:
+    void Publish();
+    std::vector<detail::DcFastPath> records_;
+};
 
 // The 24-bit colour values a format can hold. Bulk converters use a Quantiser; it remembers
 // recent palette look-ups, which are the slow case.
@@ -79,5 +100,34 @@ bool BrushColour(HBRUSH brush, COLORREF* colour);
 
 // Drops the blocks BitBlt and StretchBlt keep for their next calls.
 void ForgetKeptBlocks();
+
+struct Brush {
+    COLORREF color;
+};
+// The stock brushes the platform numbers 0 to 4, from white to black.
+inline constexpr int kStockBrushCount = 5;
+
+// Parts of the state that only their own sources know, made there on first use (MadeOnFirstUse).
+struct KeptBlocks;  // gdi/blit.cpp
+struct PaintMemos;  // gdi/repeated_paints.cpp
+struct PartDeleter {
+    void operator()(KeptBlocks* part) const;
+    void operator()(PaintMemos* part) const;
+};
+
+// The GDI's part of the core's world.
+struct State {
+    HandleTable<DeviceContext, HandleKind::DeviceContext> dcs;
+    HandleTable<Bitmap, HandleKind::Bitmap> bitmaps;
+    HandleTable<Brush, HandleKind::Brush> brushes;
+    std::uintptr_t stockBrushes[kStockBrushCount] = {};
+    // A memory DC's start bitmap belongs to it: it goes nowhere else and dies with the DC.
+    std::unordered_map<std::uintptr_t, std::uintptr_t> defaultBitmapOwner;
+    std::uint64_t lastVersion = 0;  // the newest content version handed out (CurrentVersion)
+    // Declared after the bitmaps, so it goes before their pixels do.
+    FastPathTable fastPaths;
+    std::unique_ptr<KeptBlocks, PartDeleter> keptBlocks;
+    std::unique_ptr<PaintMemos, PartDeleter> paintMemos;
+};
 
 }  // namespace win32::core::gdi
