@@ -78,7 +78,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { Mouse(*e); }
     void wheelEvent(QWheelEvent* e) override {
         QPointF p = e->position() * Ratio();
-        PostWheel(backend_, hwnd_, *e, QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
+        QPoint at(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+        PostWheel(backend_, hwnd_, *e, at);
     }
     void keyPressEvent(QKeyEvent* e) override { PostKey(backend_, hwnd_, *e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { PostKey(backend_, hwnd_, *e, false); }
@@ -257,7 +258,10 @@ private:
 class ScrollBarShown : public QScrollBar {
 public:
     ScrollBarShown(QtBackend& backend, HWND hwnd, int bar, QWidget* parent)
-        : QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, parent), backend_(backend), hwnd_(hwnd), bar_(bar) {
+        : QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, parent),
+          backend_(backend),
+          hwnd_(hwnd),
+          bar_(bar) {
         setFocusPolicy(Qt::NoFocus);
         hide();
         QObject::connect(this, &QAbstractSlider::actionTriggered, [this](int action) { Act(action); });

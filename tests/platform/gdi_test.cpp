@@ -550,8 +550,8 @@ TEST_F(Gdi, StretchBltWithinOneBitmapReadsTheOldPixels) {
         for (int y = 0; y < 4; ++y) EXPECT_EQ(GetPixel(c.dc, x, y), Pattern(x / 2, y / 2)) << x << "," << y;
 }
 
-// Large blits are shared out among threads in runs of lines; every pixel must still be the one
-// its source gives, at the runs' seams, at odd sizes and at the edges of a clip, in either layout.
+// Large blits move pixels in tiles and blocks; every pixel must still be the one its source gives,
+// at the blocks' seams, at odd sizes and at the edges of a clip, in either layout.
 TEST_F(Gdi, LargeBlitsGiveEveryPixelItsSource) {
     constexpr int kW = 2003, kH = 1403;
     auto colour = [](int x, int y) { return static_cast<COLORREF>((x * 2654435761u ^ y * 40503u) & 0xFFFFFF); };

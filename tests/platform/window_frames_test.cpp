@@ -246,6 +246,11 @@ TEST_F(RepeatedPaintTest, APaintAfterOneLikeItEndsAsAFreshPaintWouldAndTheDeskto
              Canvas(dc, 3);
          }, nullptr},
         {"the image elsewhere", [&](HDC dc) { Tiles(dc), Image(dc, 14), Outline(dc, 1); }, nullptr},
+        {"the image copied from above its top", [&](HDC dc) {
+             Tiles(dc);
+             BitBlt(dc, 12, 0, 190, 150, image_->dc, 0, -10, SRCCOPY);
+             Outline(dc, 1);
+         }, nullptr},
         {"the image halved", [&](HDC dc) {
              Tiles(dc);
              StretchBlt(dc, 10, 10, 75, 50, image_->dc, 0, 0, 150, 100, SRCCOPY);
@@ -279,6 +284,10 @@ TEST_F(RepeatedPaintTest, APaintAfterOneLikeItEndsAsAFreshPaintWouldAndTheDeskto
              Image(dc), Outline(dc, 1);
          }, nullptr},
         {"nothing", [](HDC) {}, nullptr},
+        {"more pixels than a paint's log holds, and no blit", [&](HDC dc) {
+             for (int i = 0; i < 70000; ++i) SetPixel(dc, 100, 100, static_cast<COLORREF>(i & 0xFF));
+             Outline(dc, 1);
+         }, nullptr},
         {"a part", [&](HDC dc) { Canvas(dc, 1); }, &part},
         {"after a pixel drawn outside a paint", [&](HDC dc) { Canvas(dc, 0); }, nullptr,
          [](HDC dc) { SetPixel(dc, 60, 60, 0x00FF00); }},
@@ -289,26 +298,116 @@ TEST_F(RepeatedPaintTest, APaintAfterOneLikeItEndsAsAFreshPaintWouldAndTheDeskto
     };
     const RECT all{0, 0, 200, 150};
     auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    for (const auto& p : paints) {
-        SCOPED_TRACE(p.name);
-        // The same drawing into a bitmap, which keeps no record; a part is drawn into a copy.
-        Memory expected(200, 150, 0xFFFFFF), drawn(200, 150);
-        Canvas(expected.dc, 0);
-        p.before(expected.dc);
-        BitBlt(drawn.dc, 0, 0, 200, 150, expected.dc, 0, 0, SRCCOPY);
-        p.draw(drawn.dc);
-        const RECT& r = p.part ? *p.part : all;
-        BitBlt(expected.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, drawn.dc, r.left, r.top, SRCCOPY);
+    // Each paint erased first or not, as the program erases after an edit and not on a tick.
+    for (bool erase : {false, true})
+        for (const auto& p : paints) {
+            SCOPED_TRACE(std::string(p.name) + (erase ? ", erased first" : ""));
+            auto erased = [&](const std::function<void(HDC)>& draw) {
+                return [&, draw](HDC dc) {
+                    if (erase) FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                    draw(dc);
+                };
+            };
+            // The same drawing into a bitmap, which keeps no record; a part is drawn into a copy.
+            Memory expected(200, 150, 0xFFFFFF), drawn(200, 150);
+            erased([&](HDC dc) { Canvas(dc, 0); })(expected.dc);
+            p.before(expected.dc);
+            BitBlt(drawn.dc, 0, 0, 200, 150, expected.dc, 0, 0, SRCCOPY);
+            erased(p.draw)(drawn.dc);
+            const RECT& r = p.part ? *p.part : all;
+            BitBlt(expected.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, drawn.dc, r.left, r.top, SRCCOPY);
 
-        OutsideAPaint([&](HDC dc) { FillRect(dc, &all, white); });
-        for (int i = 0; i < 3; ++i) Paint([&](HDC dc) { Canvas(dc, 0); });  // recorded, then repeated
-        OutsideAPaint(p.before);
-        Paint(p.draw, p.part);
-        ExpectSameAs(expected.dc, 200, 150);
-        EXPECT_TRUE(OnScreen() == Frame());
-        Paint([&](HDC dc) { Canvas(dc, 5); });
-        EXPECT_TRUE(OnScreen() == Frame()) << "the paint after it";
+            OutsideAPaint([&](HDC dc) { FillRect(dc, &all, white); });
+            for (int i = 0; i < 3; ++i) Paint(erased([&](HDC dc) { Canvas(dc, 0); }));  // recorded, then repeated
+            OutsideAPaint(p.before);
+            Paint(erased(p.draw), p.part);
+            ExpectSameAs(expected.dc, 200, 150);
+            EXPECT_TRUE(OnScreen() == Frame());
+            Paint(erased([&](HDC dc) { Canvas(dc, 5); }));
+            EXPECT_TRUE(OnScreen() == Frame()) << "the paint after it";
+        }
+}
+
+// A paint that repeats the last one reads from its window, at its start or between its blits, what
+// the window shows then: the last paint's outline, then the tiles drawn over it.
+TEST_F(RepeatedPaintTest, WhatAPaintReadsFromItsWindowIsWhatTheWindowShows) {
+    const struct {
+        const char* name;
+        std::function<void(HDC)> before;  // drawn before the read
+        std::function<void(HDC)> after;   // the rest of the paint
+    } moments[] = {
+        {"at the start", [](HDC) {}, [&](HDC dc) { Canvas(dc, 1); }},
+        {"after the tiles", [&](HDC dc) { Tiles(dc); }, [&](HDC dc) { Image(dc), Outline(dc, 1); }},
+        {"after the tiles and the image", [&](HDC dc) { Tiles(dc), Image(dc); }, [&](HDC dc) { Outline(dc, 1); }},
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<COLORREF>(HDC)> read;
+    } reads[] = {
+        {"GetPixel", [](HDC dc) {
+             std::vector<COLORREF> seen;
+             for (int x = 0; x < 200; ++x) seen.push_back(GetPixel(dc, x, 12));
+             for (int y = 0; y < 150; ++y) seen.push_back(GetPixel(dc, 8, y));
+             return seen;
+         }},
+        {"a blit from the window", [](HDC dc) {
+             Memory copy(200, 150, 0);
+             BitBlt(copy.dc, 0, 0, 200, 150, dc, 0, 0, SRCCOPY);
+             std::vector<COLORREF> seen;
+             for (int x = 0; x < 200; ++x)
+                 for (int y = 0; y < 150; ++y) seen.push_back(GetPixel(copy.dc, x, y));
+             return seen;
+         }},
+    };
+    const RECT all{0, 0, 200, 150};
+    for (const auto& m : moments)
+        for (const auto& r : reads) {
+            SCOPED_TRACE(std::string(r.name) + " " + m.name);
+            Memory expected(200, 150, 0xFFFFFF);
+            Canvas(expected.dc, 0);
+            m.before(expected.dc);
+            std::vector<COLORREF> shown = r.read(expected.dc);
+            m.after(expected.dc);
+
+            OutsideAPaint([&](HDC dc) { FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); });
+            for (int i = 0; i < 3; ++i) Paint([&](HDC dc) { Canvas(dc, 0); });  // recorded, then repeated
+            std::vector<COLORREF> seen;
+            Paint([&](HDC dc) {
+                m.before(dc);
+                seen = r.read(dc);
+                m.after(dc);
+            });
+            EXPECT_TRUE(seen == shown);
+            ExpectSameAs(expected.dc, 200, 150);
+            EXPECT_TRUE(OnScreen() == Frame());
+        }
+}
+
+// What a paint drew is what its frame reports as changed since the last paint; a repeated one draws
+// only its outline again, erased with the class brush first or not.
+TEST_F(RepeatedPaintTest, APaintWithOrWithoutEraseRepeatsAndDrawsAgainOnlyItsOutline) {
+    const RECT all{0, 0, 200, 150};
+    HBITMAP framebuffer = core::gdi::AddFramebuffer(200, 150);
+    HDC dc = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, all);
+    for (bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "with erase" : "without erase");
+        auto paint = [&](int phase) {
+            core::gdi::BeginSurfacePaint(dc);
+            if (erase) FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            Canvas(dc, phase);
+            core::gdi::EndSurfacePaint(dc);
+        };
+        for (int i = 0; i < 3; ++i) paint(i);
+        std::vector<RECT> changed;
+        core::gdi::TakeSurfaceDamage(framebuffer, &changed);
+        paint(3);
+        ASSERT_TRUE(core::gdi::TakeSurfaceDamage(framebuffer, &changed));
+        long area = 0;
+        for (const RECT& r : changed) area += (r.right - r.left) * (r.bottom - r.top);
+        EXPECT_LE(area, 16 * (176 + 160)) << "the tiles the outline crosses";
     }
+    DeleteDC(dc);
+    DeleteObject(framebuffer);
 }
 
 // The checker tile is deleted after its blits and a new one loaded next time; the image stays.

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/core/gdi/internal.h"
-#include "platform/core/gdi/repeated_paints.h"
+#include "platform/core/gdi/frame_journal.h"
 #include "platform/core/gdi/state.h"
 #include "platform/core/world.h"
 
@@ -166,7 +166,6 @@ void DestroyBitmap(HBITMAP bitmap) {
         RefreshFastPath(ToHandle<HDC>(handle));
     });
     s.defaultBitmapOwner.erase(value);
-    ForgetSurface(value);
     s.bitmaps.Remove(value);
 }
 
@@ -187,7 +186,10 @@ HDC CreateScreenDC() {
 
 void SurfaceChanged(HBITMAP surface) {
     std::uintptr_t value = Value(surface);
-    SurfaceResized(value);
+    Bitmap* frame = S().bitmaps.Get(value);
+    if (!frame) return;
+    if (FrameJournal* journal = frame->journal.get()) journal->Resized();
+    Touch(*frame);
     S().dcs.ForEach([&](std::uintptr_t handle, DeviceContext& dc) {
         if (dc.bitmap == value) RefreshFastPath(ToHandle<HDC>(handle));
     });
@@ -212,7 +214,7 @@ std::uint64_t CurrentVersion(Bitmap& bitmap) {
     return bitmap.version;
 }
 
-void MarkWritten(Bitmap& bitmap) { bitmap.version = 0; }
+void Touch(Bitmap& bitmap) { bitmap.version = 0; }
 
 }  // namespace win32::core
 
@@ -275,7 +277,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         return reinterpret_cast<HGDIOBJ>(previous);
     }
     Bitmap* bitmap = s.bitmaps.Get(value);
-    if (!bitmap || dc->kind != DcKind::Memory) return nullptr;
+    // A window's framebuffer is drawn into through the window's DCs alone, which its journal hears of.
+    if (!bitmap || dc->kind != DcKind::Memory || bitmap->journal.get()) return nullptr;
     std::uintptr_t previous = dc->bitmap;
     if (value == previous) return object;
     auto owner = s.defaultBitmapOwner.find(value);
@@ -285,6 +288,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     return reinterpret_cast<HGDIOBJ>(previous);
 }
 
+int SetStretchBltMode(HDC hdc, int mode) {
+    DeviceContext* dc = DcOf(hdc);
+    if (!dc || (mode != BLACKONWHITE && mode != HALFTONE)) return 0;
+    int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+int GetStretchBltMode(HDC hdc) {
+    const DeviceContext* dc = DcOf(hdc);
+    return dc ? dc->stretchMode : 0;
+}
+
 BOOL DeleteObject(HGDIOBJ object) {
     State& s = S();
     std::uintptr_t value = Value(object);
@@ -292,7 +308,6 @@ BOOL DeleteObject(HGDIOBJ object) {
     Bitmap* bitmap = s.bitmaps.Get(value);
     if (!bitmap || bitmap->selectedCount > 0) return FALSE;
     if (s.defaultBitmapOwner.count(value)) return TRUE;
-    ForgetSurface(value);
     s.bitmaps.Remove(value);
     return TRUE;
 }

@@ -1,7 +1,6 @@
 // Direct pixel access: the records behind the inline GetPixel/SetPixel, kept current for every DC,
 // the format conversion those leave to the core, and whole columns of 32-bpp bitmaps.
 #include "platform/core/gdi/internal.h"
-#include "platform/core/gdi/repeated_paints.h"
 #include "platform/core/gdi/state.h"
 #include "platform/core/world.h"
 
@@ -60,7 +59,8 @@ void RefreshFastPath(HDC hdc) {
     DcView view;
     if (!ViewOf(hdc, &view)) return;
     f.handle = reinterpret_cast<std::uintptr_t>(hdc);
-    if (!view.bitmap || IsEmpty(view.drawable)) return;
+    f.window = DcOf(hdc)->kind == DcKind::Surface;
+    if (f.window || !view.bitmap || IsEmpty(view.drawable)) return;
     const Bitmap& b = *view.bitmap;
     // Computed as an address, not by pointer arithmetic: DC (0, 0) may lie outside the surface.
     std::intptr_t offset = view.dx * b.XStride() + view.dy * b.YStride();
@@ -75,7 +75,6 @@ void RefreshFastPath(HDC hdc) {
     f.height = static_cast<std::uintptr_t>(view.drawable.bottom - view.drawable.top);
     f.directWrite = b.bitsPerPixel >= 24;
     f.written = &view.bitmap->writtenInline;
-    if (DcOf(hdc)->kind == DcKind::Surface) f.log = SurfaceLog(DcOf(hdc)->bitmap);
 }
 
 void ClearFastPath(HDC hdc) { S().fastPaths.Clear(SlotOf(hdc)); }
@@ -98,7 +97,7 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
     span->bits = b.pixels.data() + b.Index(x, first);
     span->first = first;
     span->last = last;
-    core::MarkWritten(b);  // the caller may write through the pointer
+    core::Touch(b);  // the caller may write through the pointer
     return TRUE;
 }
 

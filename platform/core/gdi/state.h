@@ -38,6 +38,17 @@ struct DcView {
     RECT drawable{};  // bounds within the clip: what may be read by GetPixel and written
 };
 
+// A drawing call as a repeated paint must give it again: a blit, a stretch or a fill.
+struct Operation {
+    enum class Kind : std::uint8_t { Blit, Stretch, Fill };
+    Kind kind = Kind::Blit;
+    int x = 0, y = 0, width = 0, height = 0;  // the destination rectangle, DC coordinates
+    int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    COLORREF colour = 0;  // a fill's, as the destination stores it
+    int mode = BLACKONWHITE;  // a stretch's: how the pixels that fall together when shrinking combine
+    bool operator==(const Operation&) const = default;
+};
+
 DeviceContext* DcOf(HDC hdc);
 // False for anything that is not a DC; a DC that holds nothing gives an empty view.
 bool ViewOf(HDC hdc, DcView* view);
@@ -109,10 +120,8 @@ inline constexpr int kStockBrushCount = 5;
 
 // Parts of the state that only their own sources know, made there on first use (MadeOnFirstUse).
 struct KeptBlocks;  // gdi/blit.cpp
-struct PaintMemos;  // gdi/repeated_paints.cpp
 struct PartDeleter {
     void operator()(KeptBlocks* part) const;
-    void operator()(PaintMemos* part) const;
 };
 
 // The GDI's part of the core's world.
@@ -127,7 +136,6 @@ struct State {
     // Declared after the bitmaps, so it goes before their pixels do.
     FastPathTable fastPaths;
     std::unique_ptr<KeptBlocks, PartDeleter> keptBlocks;
-    std::unique_ptr<PaintMemos, PartDeleter> paintMemos;
 };
 
 }  // namespace win32::core::gdi
