@@ -280,7 +280,6 @@ public:
         int page = static_cast<int>(view.page);
         setRange(view.min, std::max(view.min, view.max - std::max(page, 1) + 1));
         setPageStep(std::max(page, 1));
-        setSingleStep(32);
         if (!isSliderDown()) setValue(view.pos);
         if (isVisible() != view.shown) setVisible(view.shown);
     }
