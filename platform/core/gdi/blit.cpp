@@ -351,20 +351,21 @@ void Average(Block target, bool byRows, const LineSource& source, const AxisMap&
 
 // The 2 x 2 blocks of four pixels at once, whose two columns are a and b, each two pixels of a
 // column after the other: the AND of each block, or its per-channel mean rounded to nearest. The
-// mean sums the even and the odd bytes in 16-bit halves, where four of them cannot carry over.
+// mean sums red and blue in 16-bit halves and green in place, where four of them cannot carry over
+// into the next channel.
 V4 HalveFour(V4 a0, V4 a1, V4 b0, V4 b1, bool mean) {
     if (!mean) {
         V4 t0 = a0 & b0, t1 = a1 & b1;
         return __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
     }
-    const V4 kEven = {0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF};
-    const V4 kHalf = {0x00020002, 0x00020002, 0x00020002, 0x00020002};
+    const V4 kRedBlue = {0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF};
+    const V4 kGreen = {0x0000FF00, 0x0000FF00, 0x0000FF00, 0x0000FF00};
     auto sum = [](V4 t0, V4 t1) {
         return __builtin_shufflevector(t0, t1, 0, 2, 4, 6) + __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
     };
-    V4 even = sum((a0 & kEven) + (b0 & kEven), (a1 & kEven) + (b1 & kEven));
-    V4 odd = sum((a0 >> 8 & kEven) + (b0 >> 8 & kEven), (a1 >> 8 & kEven) + (b1 >> 8 & kEven));
-    return ((even + kHalf) >> 2 & kEven) | ((odd + kHalf) >> 2 & kEven) << 8;
+    V4 redBlue = sum((a0 & kRedBlue) + (b0 & kRedBlue), (a1 & kRedBlue) + (b1 & kRedBlue));
+    V4 green = sum((a0 & kGreen) + (b0 & kGreen), (a1 & kGreen) + (b1 & kGreen));
+    return ((redBlue + (kRedBlue & 0x00020002)) >> 2 & kRedBlue) | ((green + 0x200) >> 2 & kGreen);
 }
 
 std::uint32_t HalveOne(const std::uint32_t* a, std::ptrdiff_t next, bool mean) {
