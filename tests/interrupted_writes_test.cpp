@@ -42,6 +42,10 @@ protected:
 
 TEST_F(InterruptedWrites, AKilledSaveLeavesTheOldOrTheNewFileAndAtMostOneLeftover) { Check(harness::Writer::ImageSave); }
 
+TEST_F(InterruptedWrites, AKilledSaveOfALongNameLeavesTheOldOrTheNewFileAndAtMostOneLeftover) {
+    Check(harness::Writer::LongNamedImageSave);
+}
+
 TEST_F(InterruptedWrites, AKilledSettingsWriteLeavesTheOldOrTheNewStoreAndAtMostOneLeftover) {
     Check(harness::Writer::SettingsWrite);
 }

@@ -1,0 +1,22 @@
+// Instances writing settings at the same time: child processes, started together, each write
+// their own values back to back into one settings store. Used by the tests with a few writers and
+// by the robustness tool with many.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace harness {
+
+struct ContentionFigures {
+    int writesTried = 0;
+    int writesFailed = 0;   // calls that returned an error
+    int valuesMissing = 0;  // values not in the store at the end, failed writes included
+    std::chrono::microseconds longestWrite{0};
+};
+
+// Runs writers processes of valuesEach writes each, with the store in folder (as XDG_CONFIG_HOME).
+// Meant for a process with no windows: it forks.
+ContentionFigures RunContention(const std::string& folder, int writers, int valuesEach);
+
+}  // namespace harness
