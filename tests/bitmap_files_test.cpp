@@ -26,6 +26,7 @@
 #include "tests/harness/bmp_bytes.h"
 #include "tests/harness/lock_holder.h"
 #include "tests/harness/program.h"
+#include "tests/harness/syscall_trace.h"
 
 using namespace win32;
 
@@ -540,6 +541,33 @@ TEST_F(BitmapFilesTest, ALinkToAFileNotMadeYetStaysALinkAndTheSaveMakesItsTarget
         EXPECT_EQ(std::filesystem::read_symlink(c.link).string(), c.target);
         EXPECT_EQ(ReadFileBytes(c.real).size(), 54u + 12u * 2u);
         EXPECT_TRUE(SavingNames(PathInTemp("targets")).empty());
+    }
+}
+
+// A save reported done lasts through a power cut: the file's bytes are flushed before the rename,
+// and its folder after it.
+TEST_F(BitmapFilesTest, ASaveFlushesTheFileThenTheFolderAroundTheRename) {
+    using harness::TracedCall;
+    OpenSample();
+    struct stat here;
+    ASSERT_EQ(stat(folder().c_str(), &here), 0);
+    for (bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "over a file" : "a new file");
+        const std::string path = PathInTemp("flushed.bmp");
+        if (existed)
+            WriteFileBytes(path, {'o', 'l', 'd'});
+        else
+            unlink(path.c_str());
+        auto traced = harness::TraceRenamesAndFlushes([&] {
+            if (!SaveBitmapFile(App.WorkSurface, App.ImageBitmap, path.c_str())) _exit(3);
+        });
+        if (!traced) GTEST_SKIP() << "the calls cannot be traced here";
+        ASSERT_EQ(traced->size(), 3u);
+        EXPECT_EQ((*traced)[0].kind, TracedCall::Kind::Flush);
+        EXPECT_FALSE((*traced)[0].folder);
+        EXPECT_EQ((*traced)[1], (TracedCall{TracedCall::Kind::Rename, 0, false}));
+        EXPECT_EQ((*traced)[2], (TracedCall{TracedCall::Kind::Flush, here.st_ino, true}));
+        EXPECT_EQ(ReadFileBytes(path).size(), 54u + 12u * 2u);
     }
 }
 
