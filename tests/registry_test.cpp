@@ -704,10 +704,11 @@ TEST_F(Registry, AWriterStuckWithTheLockMakesWritesFailAfterAWaitWhileReadsGoOn)
     EXPECT_EQ(Get(key, "v"), (Stored{REG_SZ, "new"}));
 }
 
-// The figure was 58-72 % lost with 32 writers; make robustness runs 32 of 200 values.
+// Before writers took turns, 24 writers of 30 values lost about a third of them; make robustness
+// runs 32 of 200.
 TEST_F(Registry, InstancesWritingBackToBackAtOnceLoseNoWrite) {
-    const harness::ContentionFigures figures = harness::RunContention(root_, 12, 25);
-    EXPECT_EQ(figures.writesTried, 12 * 25);
+    const harness::ContentionFigures figures = harness::RunContention(root_, 24, 30);
+    EXPECT_EQ(figures.writesTried, 24 * 30);
     EXPECT_EQ(figures.writesFailed, 0);
     EXPECT_EQ(figures.valuesMissing, 0);
 }
