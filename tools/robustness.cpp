@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kValuesEach = 200;
+constexpr int kProgramSteps = 50;
 
 std::string NewFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumatrove-robustness-XXXXXX").string();
@@ -70,6 +71,15 @@ int main(int argc, char** argv) {
                     "longest write %.3f s\n",
                     writers, kValuesEach, f.writesTried, f.writesFailed, f.valuesMissing, f.longestWrite.count() / 1e6);
         failures += f.writesFailed != 0 || f.valuesMissing != 0;
+        std::filesystem::remove_all(folder);
+    }
+    {
+        const std::string folder = NewFolder();
+        harness::ContentionFigures f = harness::RunProgramSteps(folder, 32, kProgramSteps);
+        std::printf("32 instances opening a file and storing both settings %d times each: settings tried %d, failed %d, "
+                    "longest step %.3f s\n",
+                    kProgramSteps, f.writesTried, f.writesFailed, f.longestWrite.count() / 1e6);
+        failures += f.writesFailed != 0;
         std::filesystem::remove_all(folder);
     }
     return failures == 0 && peak > 0 ? 0 : 1;

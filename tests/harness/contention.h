@@ -19,4 +19,9 @@ struct ContentionFigures {
 // Meant for a process with no windows: it forks.
 ContentionFigures RunContention(const std::string& folder, int writers, int valuesEach);
 
+// The same with the program's own steps: each instance opens a file (the recent list moves on, four
+// writes) and stores both settings as the settings dialog's OK does, steps times. writesTried and
+// writesFailed count the settings; longestWrite is the longest step.
+ContentionFigures RunProgramSteps(const std::string& folder, int instances, int steps);
+
 }  // namespace harness
