@@ -704,11 +704,13 @@ TEST_F(Registry, AWriterStuckWithTheLockMakesWritesFailAfterAWaitWhileReadsGoOn)
     EXPECT_EQ(Get(key, "v"), (Stored{REG_SZ, "new"}));
 }
 
-// Before writers took turns, 24 writers of 30 values lost about a third of them; make robustness
-// runs 32 of 200.
+// Before writers took turns, 24 writers of 30 values of 256 bytes lost writes every time; make
+// robustness runs 32 of 200.
 TEST_F(Registry, InstancesWritingBackToBackAtOnceLoseNoWrite) {
-    const harness::ContentionFigures figures = harness::RunContention(root_, 24, 30);
-    EXPECT_EQ(figures.writesTried, 24 * 30);
+    constexpr int kWriters = 24, kValuesEach = 30;
+    constexpr std::size_t kValueBytes = 256;
+    const harness::ContentionFigures figures = harness::RunContention(root_, kWriters, kValuesEach, kValueBytes);
+    EXPECT_EQ(figures.writesTried, kWriters * kValuesEach);
     EXPECT_EQ(figures.writesFailed, 0);
     EXPECT_EQ(figures.valuesMissing, 0);
 }

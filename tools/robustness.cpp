@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
     for (int writers : {8, 16, 32}) {
         const std::string folder = NewFolder();
-        harness::ContentionFigures f = harness::RunContention(folder, writers, kValuesEach);
+        harness::ContentionFigures f = harness::RunContention(folder, writers, kValuesEach, 0);
         std::printf("%2d instances writing %d settings each back to back: writes tried %d, failed %d, values lost %d, "
                     "longest write %.3f s\n",
                     writers, kValuesEach, f.writesTried, f.writesFailed, f.valuesMissing, f.longestWrite.count() / 1e6);

@@ -28,6 +28,9 @@ std::string NameOf(int writer, int value) {
     return name;
 }
 
+// The value's name, then filler up to bytes.
+std::string DataOf(const std::string& name, std::size_t bytes) { return name + std::string(bytes > name.size() ? bytes - name.size() : 0, '.'); }
+
 struct Report {
     int failed = 0;
     long long longestMicroseconds = 0;
@@ -39,18 +42,18 @@ long long MicrosecondsSince(Clock::time_point started) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
 }
 
-Report Write(int writer, int valuesEach) {
+Report Write(int writer, int valuesEach, std::size_t valueBytes) {
     Report report;
     core::registry::Reset();
     HKEY key = nullptr;
     for (int n = 0; n < valuesEach; ++n) {
-        const std::string name = NameOf(writer, n);
+        const std::string name = NameOf(writer, n), data = DataOf(name, valueBytes);
         const Clock::time_point started = Clock::now();
         LONG status = key ? ERROR_SUCCESS
                           : RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
         if (status == ERROR_SUCCESS)
-            status = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
-                                    static_cast<DWORD>(name.size()));
+            status = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                                    static_cast<DWORD>(data.size()));
         report.longestMicroseconds = std::max(report.longestMicroseconds, MicrosecondsSince(started));
         if (status != ERROR_SUCCESS) ++report.failed;
     }
@@ -122,9 +125,10 @@ ContentionFigures RunProgramSteps(const std::string& folder, int instances, int 
     return figures;
 }
 
-ContentionFigures RunContention(const std::string& folder, int writers, int valuesEach) {
+ContentionFigures RunContention(const std::string& folder, int writers, int valuesEach, std::size_t valueBytes) {
     int silent = 0;
-    ContentionFigures figures = RunAll(folder, writers, [&](int writer) { return Write(writer, valuesEach); }, &silent);
+    ContentionFigures figures =
+        RunAll(folder, writers, [&](int writer) { return Write(writer, valuesEach, valueBytes); }, &silent);
     figures.writesTried = writers * valuesEach;
     figures.writesFailed += silent * valuesEach;
 
@@ -134,10 +138,10 @@ ContentionFigures RunContention(const std::string& folder, int writers, int valu
     for (int writer = 0; writer < writers; ++writer)
         for (int n = 0; n < valuesEach; ++n) {
             const std::string name = NameOf(writer, n);
-            char data[64];
-            DWORD size = sizeof data;
-            if (!key || RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS ||
-                std::string(data, size) != name)
+            std::string data(std::max<std::size_t>(valueBytes, name.size()), '\0');
+            DWORD size = static_cast<DWORD>(data.size());
+            if (!key || RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS ||
+                data.substr(0, size) != DataOf(name, valueBytes))
                 ++figures.valuesMissing;
         }
     RegCloseKey(key);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace harness {
@@ -15,9 +16,10 @@ struct ContentionFigures {
     std::chrono::microseconds longestWrite{0};
 };
 
-// Runs writers processes of valuesEach writes each, with the store in folder (as XDG_CONFIG_HOME).
-// Meant for a process with no windows: it forks.
-ContentionFigures RunContention(const std::string& folder, int writers, int valuesEach);
+// Runs writers processes of valuesEach writes each of values of valueBytes bytes (a larger store
+// takes longer to rewrite), with the store in folder (as XDG_CONFIG_HOME). Meant for a process
+// with no windows: it forks.
+ContentionFigures RunContention(const std::string& folder, int writers, int valuesEach, std::size_t valueBytes);
 
 // The same with the program's own steps: each instance opens a file (the recent list moves on, four
 // writes) and stores both settings as the settings dialog's OK does, steps times. writesTried and
