@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "tests/harness/bmp_bytes.h"
-#include "tests/harness/contention.h"
-#include "tests/harness/kill_loop.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/contention.h"
+#include "tests/support/kill_loop.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ int main(int argc, char** argv) {
                 baseline, bmp_bytes::LargestImageInRle().size(), peak, 8192 * 16384 * 4 / 1024);
     std::filesystem::remove_all(scratch);
     int failures = 0;
-    for (auto [writer, name] : {std::pair{harness::Writer::ImageSave, "image saves"},
-                                std::pair{harness::Writer::LongNamedImageSave, "long-named saves"},
-                                std::pair{harness::Writer::SettingsWrite, "settings writes"}}) {
+    for (auto [writer, name] : {std::pair{support::Writer::ImageSave, "image saves"},
+                                std::pair{support::Writer::LongNamedImageSave, "long-named saves"},
+                                std::pair{support::Writer::SettingsWrite, "settings writes"}}) {
         const std::string folder = NewFolder();
-        harness::KillLoopFigures f = harness::RunKillLoop(writer, folder, kills, 1, std::size_t{1} << 20);
+        support::KillLoopFigures f = support::RunKillLoop(writer, folder, kills, 1, std::size_t{1} << 20);
         std::printf("%-16s kills tried %d, torn targets %d, leftovers after a kill at most %zu, after the last write %zu\n",
                     name, f.killsTried, f.tornTargets, f.mostLeftovers, f.leftoversAtEnd);
         failures += f.tornTargets != 0 || f.mostLeftovers > 1 || f.leftoversAtEnd != 0;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
     for (int writers : {8, 16, 32}) {
         const std::string folder = NewFolder();
-        harness::ContentionFigures f = harness::RunContention(folder, writers, kValuesEach, 0);
+        support::ContentionFigures f = support::RunContention(folder, writers, kValuesEach, 0);
         std::printf("%2d instances writing %d settings each back to back: writes tried %d, failed %d, values lost %d, "
                     "longest write %.3f s\n",
                     writers, kValuesEach, f.writesTried, f.writesFailed, f.valuesMissing, f.longestWrite.count() / 1e6);
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     }
     {
         const std::string folder = NewFolder();
-        harness::ContentionFigures f = harness::RunProgramSteps(folder, 32, kProgramSteps);
+        support::ContentionFigures f = support::RunProgramSteps(folder, 32, kProgramSteps);
         std::printf("32 instances opening a file and storing both settings %d times each: settings tried %d, failed %d, "
                     "longest step %.3f s\n",
                     kProgramSteps, f.writesTried, f.writesFailed, f.longestWrite.count() / 1e6);

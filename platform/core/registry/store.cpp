@@ -19,6 +19,7 @@
 
 #include "platform/core/kernel/internal.h"
 #include "platform/core/registry/lock.h"
+#include "platform/core/world.h"
 
 namespace win32::core::registry {
 
@@ -267,12 +268,21 @@ struct Store {
     }
 };
 
-Store g_store;
+}  // namespace
+
+struct StorePart {
+    Store store;
+};
+void PartDeleter::operator()(StorePart* part) const { delete part; }
+
+namespace {
+
+Store& TheStore() { return MadeOnFirstUse(S().store).store; }
 
 }  // namespace
 
 const Hive& CurrentHive() {
-    Store& s = g_store;
+    Store& s = TheStore();
     s.Resolve();
     if (s.file.empty()) return s.view;
     struct stat st;
@@ -289,7 +299,7 @@ const Hive& CurrentHive() {
 }
 
 LONG UpdateHive(const std::function<Change(Hive&)>& change) {
-    Store& s = g_store;
+    Store& s = TheStore();
     s.Resolve();
     if (s.file.empty()) return ERROR_ACCESS_DENIED;
     if (int error = MakeFolders(s.folder)) return CodeOf(error);
@@ -299,7 +309,5 @@ LONG UpdateHive(const std::function<Change(Hive&)>& change) {
     Snapshot snap = Load(s.file);
     return s.Write(snap, change);
 }
-
-void ResetStore() { g_store = Store{}; }
 
 }  // namespace win32::core::registry
