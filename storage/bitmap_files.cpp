@@ -46,7 +46,28 @@ HBITMAP LoadBitmapFile(HWND window, BITMAP* record, const char* path) {
     return bitmap;
 }
 
-void ShowLoadFailure(HWND owner) { MessageBoxA(owner, "BMPファイル読みとりに失敗しました", "エラー", MB_ICONWARNING); }
+namespace {
+
+// What a failed load says, by the reason the loader gave; a BMP's failure keeps its own words.
+struct LoadFailureText {
+    DWORD error;
+    const char* text;
+};
+constexpr LoadFailureText kLoadFailureTexts[] = {
+    {ERROR_FILE_TOO_LARGE, "画像が大きすぎるため読みとれませんでした"},
+    {ERROR_INVALID_DATA, "画像ファイルが壊れているため読みとれませんでした"},
+    {ERROR_NOT_SUPPORTED, "この形式の画像ファイルには対応していません"},
+};
+
+}  // namespace
+
+void ShowLoadFailure(HWND owner) {
+    const char* text = "BMPファイル読みとりに失敗しました";
+    const DWORD error = GetLastError();
+    for (const LoadFailureText& t : kLoadFailureTexts)
+        if (t.error == error) text = t.text;
+    MessageBoxA(owner, text, "エラー", MB_ICONWARNING);
+}
 
 void ResetView(HWND window) {
     SelectObject(App.WorkSurface, App.ImageBitmap);
