@@ -4,11 +4,20 @@
 
 #include "app/shell.h"
 #include "imaging/pixel_surfaces.h"
+#include "storage/image_file_writer.h"
 #include "storage/recent_files.h"
 
 using namespace win32;
 
-const char kBitmapFileFilter[] = "Bitmap ファイル(*.bmp;*.BMP)\0*.bmp;*.BMP\0全てのファイル(*.*)\0*.*\0";
+// Every format opened first, so photos show without changing the filter; the formats saved last,
+// where choosing one gives a name typed without extension that format's.
+const char kBitmapFileFilter[] =
+    "画像ファイル(*.bmp;*.png;*.jpg;*.jpeg;*.webp;*.tif;*.tiff;*.gif;*.heic;*.heif;*.avif)\0"
+    "*.bmp;*.png;*.jpg;*.jpeg;*.webp;*.tif;*.tiff;*.gif;*.heic;*.heif;*.avif;"
+    "*.BMP;*.PNG;*.JPG;*.JPEG;*.WEBP;*.TIF;*.TIFF;*.GIF;*.HEIC;*.HEIF;*.AVIF\0"
+    "Bitmap ファイル(*.bmp;*.BMP)\0*.bmp;*.BMP\0全てのファイル(*.*)\0*.*\0"
+    "PNG ファイル(*.png)\0*.png\0JPEG ファイル(*.jpg;*.jpeg)\0*.jpg;*.jpeg\0"
+    "WebP ファイル(*.webp)\0*.webp\0TIFF ファイル(*.tif;*.tiff)\0*.tif;*.tiff\0";
 
 namespace {
 
@@ -156,7 +165,9 @@ void OpenRecentFile(HWND window, int entry) {
 void SaveImageFile(HWND window) {
     if (!RequireImage()) return;
     if (!GetSaveFileNameA(&App.MainFileDialog)) return;
-    if (SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
+    const UINT kind = SavedKindOf(App.CurrentPath);
+    if (kind ? SaveEncodedFile(App.ImageBitmap, App.CurrentPath, kind)
+             : SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
         SetModified(0);
         return;
     }
