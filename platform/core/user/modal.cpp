@@ -5,6 +5,19 @@
 
 namespace win32::core::user {
 
+namespace {
+
+int g_modalDepth = 0;
+
+struct ModalDepth {
+    ModalDepth() { ++g_modalDepth; }
+    ~ModalDepth() { --g_modalDepth; }
+};
+
+}  // namespace
+
+bool InModalLoop() { return g_modalDepth > 0; }
+
 OwnerDisabled::OwnerDisabled(HWND owner) {
     HWND root = RootOf(owner);
     if (root && IsWindowEnabled(root)) {
@@ -25,6 +38,7 @@ OwnerDisabled::~OwnerDisabled() {
 
 int RunModalLoop(HWND owner, const std::function<bool(int* result)>& done) {
     OwnerDisabled disabled(owner);
+    ModalDepth depth;
     int result = 0;
     for (;;) {
         if (done(&result)) return result;

@@ -14,6 +14,7 @@ void Reset() {
     ResetCursors();
     ResetImageLists();
     ResetClipboard();
+    ResetDrops();
     ResetKeyState();
 }
 
