@@ -12,6 +12,7 @@
 
 #include "platform/core/codecs/bmp_decoder.h"
 #include "platform/core/codecs/icon_decoder.h"
+#include "platform/core/codecs/image_decoders.h"
 #include "platform/core/registry/format.h"
 
 using namespace win32;
@@ -42,6 +43,13 @@ const Corpus kCorpora[] = {
          win32::core::CursorAnimation cursor;
          if (win32::core::DecodeCursorFile(data, size, &cursor)) {
              for (const auto& step : cursor.steps) EXPECT_LT(static_cast<std::size_t>(step.frame), cursor.frames.size());
+         }
+     }},
+    {"image",
+     [](const std::uint8_t* data, std::size_t size) {
+         win32::core::Bitmap b;
+         if (win32::core::DecodeImage(data, size, &b) == win32::core::DecodeStatus::Ok) {
+             EXPECT_EQ(b.pixels.size(), static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
          }
      }},
     {"registry",
