@@ -1,12 +1,18 @@
 #include "platform/core/codecs/decoded_rows.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace win32::core {
 namespace {
 
-constexpr int kTileRows = 16;
+// Each column takes a run of this many pixels at once: on small pages, every run of a tile is
+// a page of its own, so longer runs walk fewer pages per pixel.
+constexpr int kTileRows = kDecodeBandRows;
 
 constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; }
 
@@ -48,6 +54,13 @@ void StartBitmap(Bitmap& b, int width, int height) {
     b.height = height;
     b.bitsPerPixel = 32;
     b.pixels.AllocateForOverwrite(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // Every pixel is about to be written: its pages are made in one call rather than faulted in
+    // one by one, which on small pages costs more than the decode's own stores.
+    const auto start = reinterpret_cast<std::uintptr_t>(b.pixels.data());
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (start + b.pixels.size() * sizeof(std::uint32_t)) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 void StoreRows(Bitmap& b, int first, int count, const std::uint8_t* rows, std::ptrdiff_t stride, Samples samples) {
@@ -60,8 +73,9 @@ void StoreRows(Bitmap& b, int first, int count, const std::uint8_t* rows, std::p
         break;
     case Samples::Rgbx8:
         StoreTiles(b, first, count, rows, stride, [](const std::uint8_t* r, int x) {
-            const std::uint8_t* p = r + 4 * x;
-            return Rgb(p[0], p[1], p[2]);
+            std::uint32_t v;
+            std::memcpy(&v, r + 4 * x, 4);
+            return v & 0x00FFFFFF;  // bytes R, G, B, unused are a COLORREF on a little-endian machine
         });
         break;
     case Samples::Rgba8:

@@ -9,6 +9,9 @@
 
 namespace win32::core {
 
+// Rows a decoder that works a band at a time hands over at once.
+inline constexpr int kDecodeBandRows = 64;
+
 // The declared size of an image, checked before anything is allocated for it.
 bool FitsPixelLimit(std::int64_t width, std::int64_t height);
 

@@ -1,20 +1,28 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/codecs/image_encoders.h"
 
 namespace win32::core {
 
 void FetchRows(const Bitmap& b, int first, int count, std::uint8_t* rows, std::size_t stride, int bytesPerPixel) {
-    constexpr int kTileRows = 16;
-    for (int t0 = 0; t0 < count; t0 += kTileRows) {
-        const int n = std::min(kTileRows, count - t0);
-        for (int x = 0; x < b.width; ++x)
-            for (int t = 0; t < n; ++t) {
-                const std::uint32_t c = b.At(x, first + t0 + t);
-                std::uint8_t* p = rows + (t0 + t) * stride + static_cast<std::size_t>(x) * bytesPerPixel;
-                p[0] = static_cast<std::uint8_t>(c), p[1] = static_cast<std::uint8_t>(c >> 8), p[2] = static_cast<std::uint8_t>(c >> 16);
-                if (bytesPerPixel == 4) p[3] = 0;
+    // Every colour is a COLORREF: on a little-endian machine its first three bytes are R, G, B.
+    // A pixel but the last of a row is stored as four bytes, the fourth overwritten by the next.
+    for (int x = 0; x < b.width; ++x) {
+        const bool last = x == b.width - 1 && bytesPerPixel == 3;
+        std::uint8_t* into = rows + static_cast<std::size_t>(x) * bytesPerPixel;
+        if (b.layout == PixelLayout::Columns) {
+            const std::uint32_t* column = b.pixels.data() + static_cast<std::size_t>(x) * b.height + first;
+            for (int t = 0; t < count; ++t, into += stride) {
+                const std::uint32_t c = bytesPerPixel == 4 ? column[t] & 0x00FFFFFF : column[t];
+                std::memcpy(into, &c, last ? 3 : 4);
             }
+        } else {
+            for (int t = 0; t < count; ++t, into += stride) {
+                const std::uint32_t c = b.At(x, first + t) & (bytesPerPixel == 4 ? 0x00FFFFFF : 0xFFFFFFFF);
+                std::memcpy(into, &c, last ? 3 : 4);
+            }
+        }
     }
 }
 

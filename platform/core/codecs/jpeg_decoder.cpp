@@ -18,7 +18,6 @@
 namespace win32::core {
 namespace {
 
-constexpr int kBandRows = 16;
 // A progressive file of more scans than any encoder writes is a bomb that would take minutes.
 constexpr int kMaxScans = 1000;
 // Working memory beyond what the largest allowed image needs is refused by libjpeg.
@@ -103,12 +102,12 @@ DecodeStatus Run(Job& job, const std::uint8_t* data, std::size_t size) {
     const int width = static_cast<int>(info.image_width), height = static_cast<int>(info.image_height);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     StartBitmap(job.bitmap, width, height);
-    job.band.resize(rowBytes * kBandRows);
+    job.band.resize(rowBytes * kDecodeBandRows);
     if (cmyk) job.cmyk.resize(rowBytes);
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         const int first = static_cast<int>(info.output_scanline);
-        const int count = std::min<int>(kBandRows, height - first);
+        const int count = std::min<int>(kDecodeBandRows, height - first);
         for (int t = 0; t < count; ++t) {
             std::uint8_t* row = &job.band[t * rowBytes];
             JSAMPROW target = cmyk ? job.cmyk.data() : row;

@@ -15,7 +15,6 @@ namespace {
 // Text and other metadata beyond these sizes is a bomb, not a picture.
 constexpr std::size_t kChunkLimit = std::size_t{16} << 20;
 constexpr std::size_t kChunkCacheLimit = std::size_t{64} << 20;
-constexpr int kBandRows = 16;
 
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -46,7 +45,7 @@ DecodeStatus Decode(spng_ctx* ctx, Bitmap* out) {
     Bitmap b;
     StartBitmap(b, width, height);
     // Interlaced rows arrive pass by pass, so they are gathered whole before they are stored.
-    const int band = ihdr.interlace_method ? height : kBandRows;
+    const int band = ihdr.interlace_method ? height : kDecodeBandRows;
     std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(band));
     if (ihdr.interlace_method) {
         if (spng_decode_image(ctx, rows.data(), rows.size(), format, SPNG_DECODE_TRNS)) return DecodeStatus::Damaged;

@@ -14,6 +14,18 @@ namespace {
 
 constexpr int kBandRows = 64;
 
+// The file's bytes go straight to the caller's vector, reserved once at the size of the pixels.
+int Append(spng_ctx*, void* user, void* data, std::size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(user);
+    try {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + length);
+    } catch (const std::bad_alloc&) {
+        return SPNG_IO_ERROR;
+    }
+    return 0;
+}
+
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
@@ -23,7 +35,6 @@ struct ContextFree {
 bool EncodePng(const Bitmap& b, std::vector<std::uint8_t>* out) {
     std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx || b.width <= 0 || b.height <= 0) return false;
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
     spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, Z_BEST_SPEED);
     spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
     spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
@@ -35,6 +46,9 @@ bool EncodePng(const Bitmap& b, std::vector<std::uint8_t>* out) {
     if (spng_set_ihdr(ctx.get(), &ihdr)) return false;
     try {
         const std::size_t stride = static_cast<std::size_t>(b.width) * 3;
+        out->clear();
+        out->reserve(stride * static_cast<std::size_t>(b.height) / 2);
+        if (spng_set_png_stream(ctx.get(), Append, out)) return false;
         std::vector<std::uint8_t> rows(stride * kBandRows);
         if (spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE)) return false;
         for (int first = 0; first < b.height; first += kBandRows) {
@@ -45,12 +59,7 @@ bool EncodePng(const Bitmap& b, std::vector<std::uint8_t>* out) {
                 if (error && !(error == SPNG_EOI && first + t == b.height - 1)) return false;
             }
         }
-        std::size_t size = 0;
-        int error = 0;
-        std::unique_ptr<std::uint8_t, decltype(&std::free)> png(static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &size, &error)), std::free);
-        if (!png || error) return false;
-        out->assign(png.get(), png.get() + size);
-        return true;
+        return !out->empty();
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/codecs/bmp_decoder.h"
@@ -47,6 +48,8 @@ private:
     std::unique_ptr<std::uint8_t[]> whole_;
 };
 
+constexpr std::size_t kKeptFileBytes = std::size_t{64} << 20;
+
 constexpr DWORD kDecodeErrors[] = {0, ERROR_FILE_TOO_LARGE, ERROR_INVALID_DATA, ERROR_NOT_SUPPORTED};
 
 // 0, or the reason the file gives no bitmap. A BMP, and a file of no kind we know, are the BMP
@@ -63,9 +66,14 @@ DWORD DecodeFile(const char* path, core::Bitmap* out) {
         return core::DecodeBmp(source, out) ? 0 : ERROR_BAD_FORMAT;
     }
     if (kind == core::ImageKind::Unsupported) return ERROR_NOT_SUPPORTED;
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(file.size());
-    if (!file.Read(0, file.size(), bytes.get(), &got) || got != file.size()) return ERROR_INVALID_DATA;
-    return kDecodeErrors[static_cast<int>(core::DecodeImage(bytes.get(), got, out))];
+    // A photo's bytes go through one buffer that every load reuses, so its pages are not made
+    // and zeroed again for each file; a larger file gets memory of its own.
+    static std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& bytes = file.size() <= kKeptFileBytes ? kept : own;
+    if (bytes.size() < file.size()) bytes.resize(file.size());
+    if (!file.Read(0, file.size(), bytes.data(), &got) || got != file.size()) return ERROR_INVALID_DATA;
+    return kDecodeErrors[static_cast<int>(core::DecodeImage(bytes.data(), got, out))];
 }
 
 // The decoded bitmap as the flags ask for it.
