@@ -65,7 +65,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	for target in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
 	  name=$$(basename $$target _fuzz); corpus=tests/fuzz_corpus/$${name%%_*}; \
-	  mkdir -p fuzz-out/$$name && $$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=$(FUZZ_RSS_MB) fuzz-out/$$name $$corpus || exit 1; \
+	  mkdir -p fuzz-out/$$name && LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/library_leaks.supp $$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=$(FUZZ_RSS_MB) fuzz-out/$$name $$corpus || exit 1; \
 	done
 
 clean:
