@@ -2,7 +2,6 @@
 // JPEG that cv::imwrite wrote against cv::imread of the same file, and the program's whole PNG
 // save (encode, temporary file, flush, replace) against cv::imwrite with its defaults (zlib level
 // 1, the sub filter, run-length deflate: the same as ours) followed by an fsync.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -91,20 +90,12 @@ void OpenJpeg(benchmark::State& state) {
     Open(state, file);
 }
 
-bool WriteAndSync(const std::string& path, const cv::Mat& image) {
-    if (!cv::imwrite(path, image)) return false;
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0) close(fd);
-    return synced;
-}
-
 void SavePng(benchmark::State& state) {
     const Photo& photo = SharedPhoto();
     const std::string ours = BenchPath("-program.png"), theirs = BenchPath("-opencv.png");
     side_by_side::Run(
         state, [&] { return SaveEncodedFile(photo.bitmap, ours.c_str(), IMAGE_FILE_PNG) == 1; },
-        [&] { return WriteAndSync(theirs, photo.peer); });
+        [&] { return side_by_side::WriteAndSync(theirs, photo.peer); });
     unlink(ours.c_str());
     unlink(theirs.c_str());
 }
