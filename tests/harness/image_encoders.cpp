@@ -454,3 +454,7 @@ RgbaImage WideGamutToSrgb(const RgbaImage& image) {
 }
 
 }  // namespace harness
+
+// The HEVC encoder that libheif uses keeps a buffer of its own to the end of the process; the
+// leak checker of the sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }

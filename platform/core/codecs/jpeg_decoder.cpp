@@ -53,8 +53,8 @@ struct Job {
     int orientation = 1;
 };
 
+// Called inside the frame that libjpeg may leave by longjmp: nothing here has a destructor.
 void ReadMarkers(Job& job) {
-    std::vector<std::uint8_t> icc;
     for (jpeg_saved_marker_ptr m = job.info.marker_list; m; m = m->next)
         if (m->marker == JPEG_APP0 + 1 && job.orientation == 1) job.orientation = ExifOrientation(m->data, m->data_length);
     JOCTET* profile = nullptr;
