@@ -10,9 +10,9 @@
 namespace win32::core {
 namespace {
 
-// Each column takes a run of this many pixels at once: on small pages, every run of a tile is
-// a page of its own, so longer runs walk fewer pages per pixel.
-constexpr int kTileRows = kDecodeBandRows;
+// Each column takes a run of this many pixels at once, read from rows that stay in the nearest
+// cache; longer runs measured slower.
+constexpr int kTileRows = 16;
 
 constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; }
 
