@@ -16,19 +16,18 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/app_state.h"
-#include "app/commands.h"
-#include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
 #include "imaging/adjustments.h"
 #include "imaging/instruction_sets.h"
 #include "imaging/layer_blend.h"
 #include "imaging/operation_frame.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
+#include "program/app_state.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
-#include "resources/resource_script.h"
+#include "tests/support/core_inspection.h"
+#include "tests/support/program_start.h"
 
 using namespace win32;
 
@@ -49,13 +48,7 @@ struct Program {
         folder = mkdtemp(pattern);
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-        core::SetBackend(backend.get());
-        App = AppState{};
-        App.SplashShown = 1;  // the about box of the first paint would wait for an answer
-        App.Instance = CreateModuleInstance(&kResourceScript);
-        RegisterMainWindowClass(App.Instance);
-        window = CreateMainWindow(App.Instance);
-        ShowWindow(window, SW_SHOWNORMAL);
+        window = support::StartProgram(*backend);
         WriteNoiseBmp(folder + "/image.bmp", kWidth, kHeight, 12345);
         WriteNoiseBmp(folder + "/layer.bmp", kWidth, kHeight, 54321);
         std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "app/shell.h"
 #include "imaging/pixel_surfaces.h"
+#include "program/guards.h"
 #include "storage/image_file_writer.h"
 #include "storage/recent_files.h"
+#include "view/canvas.h"
 
 using namespace win32;
 
@@ -76,17 +77,6 @@ void ShowLoadFailure(HWND owner) {
     for (const LoadFailureText& t : kLoadFailureTexts)
         if (t.error == error) text = t.text;
     MessageBoxA(owner, text, "エラー", MB_ICONWARNING);
-}
-
-void ResetView(HWND window) {
-    SelectObject(App.WorkSurface, App.ImageBitmap);
-    SetWindowTextA(window, App.CurrentPath);
-    App.StartX = 0;
-    App.StartY = 0;
-    App.EndX = App.ImageWidth;
-    App.EndY = App.ImageHeight;
-    InvalidateRect(window, nullptr, TRUE);
-    SetModified(0);
 }
 
 namespace {

@@ -1,9 +1,10 @@
 #include "storage/dropped_and_pasted.h"
 
-#include "app/app_state.h"
-#include "app/shell.h"
+#include "program/app_state.h"
+#include "program/guards.h"
 #include "imaging/pixel_surfaces.h"
 #include "storage/bitmap_files.h"
+#include "view/canvas.h"
 
 using namespace win32;
 

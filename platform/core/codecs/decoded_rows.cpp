@@ -93,7 +93,6 @@ void StoreRows(Bitmap& b, int first, int count, const std::uint8_t* rows, std::p
         });
         break;
     }
-    MarkWritten(b);
 }
 
 void ApplyOrientation(Bitmap& b, int orientation) {
@@ -123,7 +122,6 @@ void ApplyOrientation(Bitmap& b, int orientation) {
     b.width = nw;
     b.height = nh;
     b.pixels = std::move(turnedPixels);
-    MarkWritten(b);
 }
 
 }  // namespace win32::core

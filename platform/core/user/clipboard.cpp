@@ -9,23 +9,21 @@
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/internal.h"
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
 
-bool g_open = false;
-HWND g_openedBy = nullptr;
-HBITMAP g_content = nullptr;  // owned by the clipboard
-HDROP g_files = nullptr;      // owned by the clipboard
-std::vector<std::uint8_t> g_foreignImage;  // an image file's bytes, not decoded yet
+Clipboard& Board() { return S().clipboard; }
 
 void DropContent() {
-    if (g_content) gdi::DestroyBitmap(g_content);
-    g_content = nullptr;
-    if (g_files) FreeDrop(g_files);
-    g_files = nullptr;
-    g_foreignImage.clear();
+    Clipboard& board = Board();
+    if (board.content) gdi::DestroyBitmap(board.content);
+    board.content = nullptr;
+    if (board.files) FreeDrop(board.files);
+    board.files = nullptr;
+    board.foreignImage.clear();
 }
 
 // The display-format bitmap of an image file's bytes; null when they hold no image.
@@ -44,11 +42,12 @@ HBITMAP DecodeForeignImage(const std::vector<std::uint8_t>& bytes) {
 }
 
 HBITMAP Content() {
-    if (!g_content && !g_foreignImage.empty()) {
-        g_content = DecodeForeignImage(g_foreignImage);
-        g_foreignImage.clear();
+    Clipboard& board = Board();
+    if (!board.content && !board.foreignImage.empty()) {
+        board.content = DecodeForeignImage(board.foreignImage);
+        board.foreignImage.clear();
     }
-    return g_content && gdi::BitmapOf(g_content) ? g_content : nullptr;
+    return board.content && gdi::BitmapOf(board.content) ? board.content : nullptr;
 }
 
 void TakeSystemClipboard() {
@@ -56,20 +55,14 @@ void TakeSystemClipboard() {
     SystemClipboard system;
     if (!b || !b->ReadSystemClipboard(&system)) return;
     DropContent();
-    if (!system.paths.empty()) g_files = MakeDrop(std::move(system.paths));
-    else g_foreignImage = std::move(system.image);
+    if (!system.paths.empty()) Board().files = MakeDrop(std::move(system.paths));
+    else Board().foreignImage = std::move(system.image);
 }
 
 }  // namespace
 
 void ClipboardOwnerDestroyed(HWND hwnd) {
-    if (g_open && g_openedBy == hwnd) g_open = false;
-}
-
-void ResetClipboard() {
-    DropContent();
-    g_open = false;
-    g_openedBy = nullptr;
+    if (Board().open && Board().openedBy == hwnd) Board().open = false;
 }
 
 }  // namespace win32::core::user
@@ -81,22 +74,23 @@ using namespace core::user;
 
 BOOL OpenClipboard(HWND owner) {
     if (owner && !IsWindow(owner)) return FALSE;
-    if (g_open) return g_openedBy == owner ? TRUE : FALSE;
-    g_open = true;
-    g_openedBy = owner;
+    Clipboard& board = Board();
+    if (board.open) return board.openedBy == owner ? TRUE : FALSE;
+    board.open = true;
+    board.openedBy = owner;
     TakeSystemClipboard();
     return TRUE;
 }
 
 BOOL EmptyClipboard() {
-    if (!g_open) return FALSE;
+    if (!Board().open) return FALSE;
     DropContent();
     if (Backend* b = GetBackend()) b->ClipboardChanged(nullptr);
     return TRUE;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-    if (!g_open || format != CF_BITMAP) return nullptr;
+    if (!Board().open || format != CF_BITMAP) return nullptr;
     const Bitmap* source = gdi::BitmapOf(static_cast<HBITMAP>(data));
     if (!source) return nullptr;
     auto copy = std::make_unique<Bitmap>(*source);
@@ -104,26 +98,27 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     HBITMAP kept = gdi::AddBitmap(std::move(copy));
     if (!kept) return nullptr;
     DropContent();
-    g_content = kept;
+    Board().content = kept;
     if (Backend* b = GetBackend()) b->ClipboardChanged(gdi::BitmapOf(kept));
     return data;
 }
 
 HANDLE GetClipboardData(UINT format) {
-    if (!g_open) return nullptr;
-    if (format == CF_HDROP) return g_files;
+    if (!Board().open) return nullptr;
+    if (format == CF_HDROP) return Board().files;
     return format == CF_BITMAP ? Content() : nullptr;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-    if (format == CF_HDROP) return g_files ? TRUE : FALSE;
+    if (format == CF_HDROP) return Board().files ? TRUE : FALSE;
     return format == CF_BITMAP && Content() ? TRUE : FALSE;
 }
 
 BOOL CloseClipboard() {
-    if (!g_open) return FALSE;
-    g_open = false;
-    g_openedBy = nullptr;
+    Clipboard& board = Board();
+    if (!board.open) return FALSE;
+    board.open = false;
+    board.openedBy = nullptr;
     return TRUE;
 }
 

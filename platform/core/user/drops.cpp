@@ -2,27 +2,19 @@
 // program finishes with them.
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
-namespace {
-
-std::map<HDROP, std::vector<std::string>> g_drops;
-std::uintptr_t g_lastDrop = 0;
-
-}  // namespace
-
 HDROP MakeDrop(std::vector<std::string> paths) {
-    auto drop = reinterpret_cast<HDROP>(++g_lastDrop);
-    g_drops[drop] = std::move(paths);
+    Drops& drops = S().drops;
+    auto drop = reinterpret_cast<HDROP>(++drops.last);
+    drops.lists[drop] = std::move(paths);
     return drop;
 }
 
-void FreeDrop(HDROP drop) { g_drops.erase(drop); }
-
-void ResetDrops() { g_drops.clear(); }
+void FreeDrop(HDROP drop) { S().drops.lists.erase(drop); }
 
 bool DropFiles(HWND hwnd, std::vector<std::string> paths) {
     Window* w = WindowOf(hwnd);
@@ -43,8 +35,9 @@ void DragAcceptFiles(HWND hwnd, BOOL accept) {
 }
 
 UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size) {
-    auto found = g_drops.find(drop);
-    if (found == g_drops.end()) return 0;
+    const auto& lists = S().drops.lists;
+    auto found = lists.find(drop);
+    if (found == lists.end()) return 0;
     const std::vector<std::string>& paths = found->second;
     if (index == 0xFFFFFFFF) return static_cast<UINT>(paths.size());
     if (index >= paths.size()) return 0;

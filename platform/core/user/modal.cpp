@@ -2,21 +2,20 @@
 #include <exception>
 
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
 
-int g_modalDepth = 0;
-
 struct ModalDepth {
-    ModalDepth() { ++g_modalDepth; }
-    ~ModalDepth() { --g_modalDepth; }
+    ModalDepth() { ++S().modalDepth; }
+    ~ModalDepth() { --S().modalDepth; }
 };
 
 }  // namespace
 
-bool InModalLoop() { return g_modalDepth > 0; }
+bool InModalLoop() { return S().modalDepth > 0; }
 
 OwnerDisabled::OwnerDisabled(HWND owner) {
     HWND root = RootOf(owner);
