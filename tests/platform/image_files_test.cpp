@@ -289,6 +289,14 @@ TEST_F(ImageFilesTest, EachFailureSaysWhetherTheFileIsTooLargeDamagedOrOfAnother
             break;
         }
     Bytes cutJpeg(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() - 40));
+    // 60000 x 2000 is within the limit, but the data is that of 40 x 30.
+    Bytes bombJpeg = jpeg;
+    for (std::size_t i = 2; i + 8 < bombJpeg.size(); ++i)
+        if (bombJpeg[i] == 0xFF && bombJpeg[i + 1] == 0xC0) {
+            bombJpeg[i + 5] = 2000 >> 8, bombJpeg[i + 6] = 2000 & 0xFF;
+            bombJpeg[i + 7] = 60000 >> 8, bombJpeg[i + 8] = 60000 & 0xFF;
+            break;
+        }
     Bytes gif = EncodeGif({FewColours(8, 8, 4)}, false);
     Bytes hugeGif = gif;
     hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xFF;  // a 65535 x 65535 screen
@@ -303,6 +311,8 @@ TEST_F(ImageFilesTest, EachFailureSaysWhetherTheFileIsTooLargeDamagedOrOfAnother
         {"PNG cut in half", truncated, ERROR_INVALID_DATA},
         {"PNG signature alone", Bytes(png.begin(), png.begin() + 8), ERROR_INVALID_DATA},
         {"JPEG declaring 65535 x 65535", hugeJpeg, ERROR_FILE_TOO_LARGE},
+        {"JPEG cut before its end", cutJpeg, ERROR_INVALID_DATA},
+        {"JPEG declaring 60000 x 2000 with a few rows of data", bombJpeg, ERROR_INVALID_DATA},
         {"GIF declaring a 65535 x 65535 screen", hugeGif, ERROR_FILE_TOO_LARGE},
         {"GIF cut short", Bytes(gif.begin(), gif.begin() + 20), ERROR_INVALID_DATA},
         {"WebP header alone", Bytes{'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'}, ERROR_INVALID_DATA},
@@ -318,8 +328,6 @@ TEST_F(ImageFilesTest, EachFailureSaysWhetherTheFileIsTooLargeDamagedOrOfAnother
         EXPECT_EQ(Load(Write("bad", c.bytes), &error).width, 0);
         EXPECT_EQ(error, c.error);
     }
-    // A JPEG cut before its end still shows what it holds, as libjpeg fills the rest.
-    EXPECT_EQ(Load(Write("cut.jpg", cutJpeg)).width, 40);
 }
 
 // Image data that never comes to an end: a megabyte of empty deflate blocks, no pixel, no IEND.

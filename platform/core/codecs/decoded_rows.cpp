@@ -1,8 +1,5 @@
 #include "platform/core/codecs/decoded_rows.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -54,13 +51,6 @@ void StartBitmap(Bitmap& b, int width, int height) {
     b.height = height;
     b.bitsPerPixel = 32;
     b.pixels.AllocateForOverwrite(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    // Every pixel is about to be written: its pages are made in one call rather than faulted in
-    // one by one, which on small pages costs more than the decode's own stores.
-    const auto start = reinterpret_cast<std::uintptr_t>(b.pixels.data());
-    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (start + b.pixels.size() * sizeof(std::uint32_t)) & ~(page - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 void StoreRows(Bitmap& b, int first, int count, const std::uint8_t* rows, std::ptrdiff_t stride, Samples samples) {

@@ -34,7 +34,13 @@ struct ErrorExit {
     error->tooLarge = error->manager.msg_code == JERR_OUT_OF_MEMORY || error->manager.msg_code == JERR_IMAGE_TOO_BIG;
     std::longjmp(error->jump, 1);
 }
-void Silent(j_common_ptr, int) {}
+// Warnings are kept quiet, but data that ends before the image does (the file, or the scan at a
+// marker) makes the file damaged: libjpeg
+// would fill the rest with grey, which for a small file that declares a huge image takes seconds.
+void Warn(j_common_ptr info, int level) {
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) Fail(info);
+}
 
 void CountScans(j_common_ptr info) {
     auto* d = reinterpret_cast<j_decompress_ptr>(info);
@@ -85,7 +91,7 @@ DecodeStatus Run(Job& job, const std::uint8_t* data, std::size_t size) {
     jpeg_decompress_struct& info = job.info;
     info.err = jpeg_std_error(&job.error.manager);
     job.error.manager.error_exit = Fail;
-    job.error.manager.emit_message = Silent;
+    job.error.manager.emit_message = Warn;
     if (setjmp(job.error.jump)) return job.error.tooLarge ? DecodeStatus::TooLarge : DecodeStatus::Damaged;
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = kMaxWorkingBytes;
