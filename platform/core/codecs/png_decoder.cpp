@@ -46,11 +46,13 @@ DecodeStatus Decode(spng_ctx* ctx, Bitmap* out) {
     StartBitmap(b, width, height);
     // Interlaced rows arrive pass by pass, so they are gathered whole before they are stored.
     const int band = ihdr.interlace_method ? height : kDecodeBandRows;
-    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(band));
+    // Left unset: a file that ends early fails before its rows are stored.
+    const std::size_t rowsBytes = rowBytes * static_cast<std::size_t>(band);
+    auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(rowsBytes);
     if (ihdr.interlace_method) {
-        if (spng_decode_image(ctx, rows.data(), rows.size(), format, SPNG_DECODE_TRNS)) return DecodeStatus::Damaged;
+        if (spng_decode_image(ctx, rows.get(), rowsBytes, format, SPNG_DECODE_TRNS)) return DecodeStatus::Damaged;
         for (int y = 0; y < height; ++y) profile.Apply(&rows[y * rowBytes], &rows[y * rowBytes], width);
-        StoreRows(b, 0, height, rows.data(), static_cast<std::ptrdiff_t>(rowBytes), samples);
+        StoreRows(b, 0, height, rows.get(), static_cast<std::ptrdiff_t>(rowBytes), samples);
     } else {
         if (spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
             return DecodeStatus::Damaged;
@@ -62,7 +64,7 @@ DecodeStatus Decode(spng_ctx* ctx, Bitmap* out) {
                 if (error != 0 && !(error == SPNG_EOI && first + t == height - 1)) return DecodeStatus::Damaged;
                 profile.Apply(row, row, width);
             }
-            StoreRows(b, first, count, rows.data(), static_cast<std::ptrdiff_t>(rowBytes), samples);
+            StoreRows(b, first, count, rows.get(), static_cast<std::ptrdiff_t>(rowBytes), samples);
         }
     }
     *out = std::move(b);

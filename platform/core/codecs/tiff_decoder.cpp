@@ -56,9 +56,10 @@ DecodeStatus Decode(TIFF* tiff, Bitmap* out) {
     if (!FitsPixelLimit(width, height)) return DecodeStatus::TooLarge;
     char message[1024];
     if (!TIFFRGBAImageOK(tiff, message)) return DecodeStatus::Unsupported;
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
-    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) return DecodeStatus::Damaged;
-    auto* bytes = reinterpret_cast<std::uint8_t*>(raster.data());
+    // Left unset: libtiff stops at the first error, and then nothing of it is stored.
+    auto raster = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width) * height);
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.get(), ORIENTATION_TOPLEFT, 1)) return DecodeStatus::Damaged;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(raster.get());
     const std::size_t stride = std::size_t{width} * 4;
     std::uint32_t profileSize = 0;
     void* profileData = nullptr;

@@ -29,7 +29,7 @@ void ReadProfile(const WebPData& file, bool alpha, SrgbConversion& profile) {
     }
 }
 
-DecodeStatus FirstFrame(const WebPData& file, std::vector<std::uint8_t>& rgba) {
+DecodeStatus FirstFrame(const WebPData& file, std::uint8_t* rgba, std::size_t bytes) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return DecodeStatus::Damaged;
     options.color_mode = MODE_RGBA;
@@ -38,7 +38,7 @@ DecodeStatus FirstFrame(const WebPData& file, std::vector<std::uint8_t>& rgba) {
     std::uint8_t* frame = nullptr;
     int timestamp = 0;
     if (!decoder || !WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp)) return DecodeStatus::Damaged;
-    std::copy(frame, frame + rgba.size(), rgba.begin());
+    std::copy(frame, frame + bytes, rgba);
     return DecodeStatus::Ok;
 }
 
@@ -53,14 +53,16 @@ DecodeStatus DecodeWebp(const std::uint8_t* data, std::size_t size, Bitmap* out)
         const Samples samples = alpha ? Samples::Rgba8 : Samples::Rgb8;
         const int width = features.width, height = features.height;
         const std::size_t stride = static_cast<std::size_t>(width) * BytesPerPixel(samples);
-        std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(height));
+        // Left unset: a decode that fails stores none of it.
+        const std::size_t bytes = stride * static_cast<std::size_t>(height);
+        auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
         const WebPData file{data, size};
         if (features.has_animation) {
-            if (DecodeStatus s = FirstFrame(file, rows); s != DecodeStatus::Ok) return s;
+            if (DecodeStatus s = FirstFrame(file, rows.get(), bytes); s != DecodeStatus::Ok) return s;
         } else {
             const int s = static_cast<int>(stride);
-            const bool ok = alpha ? WebPDecodeRGBAInto(data, size, rows.data(), rows.size(), s) != nullptr
-                                  : WebPDecodeRGBInto(data, size, rows.data(), rows.size(), s) != nullptr;
+            const bool ok = alpha ? WebPDecodeRGBAInto(data, size, rows.get(), bytes, s) != nullptr
+                                  : WebPDecodeRGBInto(data, size, rows.get(), bytes, s) != nullptr;
             if (!ok) return DecodeStatus::Damaged;
         }
         SrgbConversion profile;
@@ -69,7 +71,7 @@ DecodeStatus DecodeWebp(const std::uint8_t* data, std::size_t size, Bitmap* out)
             for (int y = 0; y < height; ++y) profile.Apply(&rows[y * stride], &rows[y * stride], width);
         Bitmap b;
         StartBitmap(b, width, height);
-        StoreRows(b, 0, height, rows.data(), static_cast<std::ptrdiff_t>(stride), samples);
+        StoreRows(b, 0, height, rows.get(), static_cast<std::ptrdiff_t>(stride), samples);
         *out = std::move(b);
         return DecodeStatus::Ok;
     } catch (const std::bad_alloc&) {
