@@ -5,6 +5,7 @@
 #include "imaging/point_operations.h"
 #include "program/commands.h"
 #include "storage/bitmap_files.h"
+#include "storage/dropped_and_pasted.h"
 #include "view/status_line.h"
 
 using namespace win32;
@@ -29,6 +30,7 @@ const Command kCommands[] = {
     {ID_FILE_SETTINGS, SettingsCommand},
     {ID_FILE_EXIT, ExitCommand},
     {ID_EDIT_COPY, CopyImageToClipboard},
+    {ID_EDIT_PASTE, PasteImage},
     {ID_IMAGE_BRIGHTNESS, AdjustBrightness},
     {ID_TOOLBAR_BRIGHTNESS, AdjustBrightness},
     {ID_IMAGE_COLORBALANCE, AdjustColorBalance},

@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "app/window_furniture.h"
+#include "storage/dropped_and_pasted.h"
 #include "view/canvas.h"
 #include "view/selection.h"
 
@@ -19,6 +20,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MOUSEMOVE: SelectionMouseMove(window, wParam, lParam); return 0;
     case WM_LBUTTONDOWN: SelectionButtonDown(window, lParam); return 0;
     case WM_LBUTTONUP: SelectionButtonUp(window, lParam); return 0;
+    case WM_DROPFILES: OpenDroppedFiles(window, reinterpret_cast<HDROP>(wParam)); return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -27,6 +27,8 @@ inline constexpr win32::WORD ID_FILE_RECENT = 40040;
 inline constexpr win32::WORD ID_EXTRACT_RED = 40041;
 inline constexpr win32::WORD ID_EXTRACT_GREEN = 40042;
 inline constexpr win32::WORD ID_EXTRACT_BLUE = 40043;
+// Beyond the original commands: today's additions.
+inline constexpr win32::WORD ID_EDIT_PASTE = 40044;
 inline constexpr win32::WORD ID_RECENT_FILE1 = 21001;
 inline constexpr win32::WORD ID_RECENT_FILE2 = 21002;
 inline constexpr win32::WORD ID_RECENT_FILE3 = 21003;

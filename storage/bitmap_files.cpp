@@ -4,12 +4,21 @@
 
 #include "imaging/pixel_surfaces.h"
 #include "program/guards.h"
+#include "storage/image_file_writer.h"
 #include "storage/recent_files.h"
 #include "view/canvas.h"
 
 using namespace win32;
 
-const char kBitmapFileFilter[] = "Bitmap ファイル(*.bmp;*.BMP)\0*.bmp;*.BMP\0全てのファイル(*.*)\0*.*\0";
+// Every format opened first, so photos show without changing the filter; the formats saved last,
+// where choosing one gives a name typed without extension that format's.
+const char kBitmapFileFilter[] =
+    "画像ファイル(*.bmp;*.png;*.jpg;*.jpeg;*.webp;*.tif;*.tiff;*.gif;*.heic;*.heif;*.avif)\0"
+    "*.bmp;*.png;*.jpg;*.jpeg;*.webp;*.tif;*.tiff;*.gif;*.heic;*.heif;*.avif;"
+    "*.BMP;*.PNG;*.JPG;*.JPEG;*.WEBP;*.TIF;*.TIFF;*.GIF;*.HEIC;*.HEIF;*.AVIF\0"
+    "Bitmap ファイル(*.bmp;*.BMP)\0*.bmp;*.BMP\0全てのファイル(*.*)\0*.*\0"
+    "PNG ファイル(*.png)\0*.png\0JPEG ファイル(*.jpg;*.jpeg)\0*.jpg;*.jpeg\0"
+    "WebP ファイル(*.webp)\0*.webp\0TIFF ファイル(*.tif;*.tiff)\0*.tif;*.tiff\0";
 
 namespace {
 
@@ -47,7 +56,28 @@ HBITMAP LoadBitmapFile(HWND window, BITMAP* record, const char* path) {
     return bitmap;
 }
 
-void ShowLoadFailure(HWND owner) { MessageBoxA(owner, "BMPファイル読みとりに失敗しました", "エラー", MB_ICONWARNING); }
+namespace {
+
+// What a failed load says, by the reason the loader gave; a BMP's failure keeps its own words.
+struct LoadFailureText {
+    DWORD error;
+    const char* text;
+};
+constexpr LoadFailureText kLoadFailureTexts[] = {
+    {ERROR_FILE_TOO_LARGE, "画像が大きすぎるため読みとれませんでした"},
+    {ERROR_INVALID_DATA, "画像ファイルが壊れているため読みとれませんでした"},
+    {ERROR_NOT_SUPPORTED, "この形式の画像ファイルには対応していません"},
+};
+
+}  // namespace
+
+void ShowLoadFailure(HWND owner) {
+    const char* text = "BMPファイル読みとりに失敗しました";
+    const DWORD error = GetLastError();
+    for (const LoadFailureText& t : kLoadFailureTexts)
+        if (t.error == error) text = t.text;
+    MessageBoxA(owner, text, "エラー", MB_ICONWARNING);
+}
 
 namespace {
 
@@ -125,7 +155,9 @@ void OpenRecentFile(HWND window, int entry) {
 void SaveImageFile(HWND window) {
     if (!RequireImage()) return;
     if (!GetSaveFileNameA(&App.MainFileDialog)) return;
-    if (SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
+    const UINT kind = SavedKindOf(App.CurrentPath);
+    if (kind ? SaveEncodedFile(App.ImageBitmap, App.CurrentPath, kind)
+             : SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
         SetModified(0);
         return;
     }

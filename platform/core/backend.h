@@ -54,6 +54,13 @@ struct FrameUpdate {
     RECT bounds{};
 };
 
+// Another program's clipboard content: an image file's bytes (image/png, image/bmp ...) or the
+// paths of a file list; both empty when it holds neither.
+struct SystemClipboard {
+    std::vector<std::uint8_t> image;
+    std::vector<std::string> paths;
+};
+
 using ModalId = std::uint64_t;
 inline constexpr std::uint64_t kNoDeadline = UINT64_MAX;
 
@@ -98,6 +105,9 @@ public:
     virtual void CloseModal(ModalId) {}
 
     virtual void ClipboardChanged(const Bitmap* /*image or null*/) {}
+    // What the system clipboard holds when another program put it there: false while it still
+    // holds what the core gave it (or the desktop has none), and the core keeps its own content.
+    virtual bool ReadSystemClipboard(SystemClipboard* /*content*/) { return false; }
 
     // A dialog built from a template is shown, once its owner (a top-level window or null) is
     // disabled; it is closed just before it is destroyed.
@@ -132,6 +142,10 @@ void ResetCoreState();
 // What a back end may ask of the core beyond the public calls of win32.h. None of these sends a
 // message to a window procedure.
 namespace win32::core::user {
+
+// Files dropped on a window: it gets WM_DROPFILES when it accepts files, is enabled and no dialog
+// or box is open; false (nothing sent) otherwise.
+bool DropFiles(HWND hwnd, std::vector<std::string> paths);
 
 // Deadline of the earliest timer on the back end's clock, or kNoDeadline.
 std::uint64_t NextTimerDeadline();

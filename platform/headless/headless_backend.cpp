@@ -174,6 +174,14 @@ void HeadlessBackend::ClickToolbar(HWND toolbar, int x, int y) {
 
 bool HeadlessBackend::IsKeyDown(WORD vk) const { return GetKeyState(vk) < 0; }
 
+bool HeadlessBackend::DropFiles(HWND hwnd, std::vector<std::string> paths) { return core::user::DropFiles(hwnd, std::move(paths)); }
+
+bool HeadlessBackend::ReadSystemClipboard(core::SystemClipboard* content) {
+    if (!system_) return false;
+    *content = *system_;
+    return true;
+}
+
 // ---------------------------------------------------------------- records
 
 std::vector<std::string> HeadlessBackend::TextsOf(HWND hwnd) const {

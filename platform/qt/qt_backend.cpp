@@ -43,6 +43,11 @@ void QtBackend::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     woken_ = true;
 }
 
+void QtBackend::DropFiles(HWND hwnd, std::vector<std::string> paths) {
+    Guarded([&] { core::user::DropFiles(hwnd, std::move(paths)); });
+    woken_ = true;
+}
+
 void QtBackend::ClientResized(HWND hwnd, int width, int height) {
     Guarded([&] {
         std::erase_if(resizes_, [hwnd](const Resize& r) { return r.hwnd == hwnd; });

@@ -1,6 +1,10 @@
 // The host of a top-level window with a menu: a real menu bar over a canvas that shows the client
 // framebuffer pixel for pixel, with the core's bars laid over its edges where the core put them.
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
@@ -230,11 +234,32 @@ private:
     std::vector<core::user::ToolbarButtonView> buttons_;
 };
 
+// Files from a file manager: the local ones go to the core.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
 class MainWindow : public QMainWindow {
 public:
-    MainWindow(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) {}
+    MainWindow(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) { setAcceptDrops(true); }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        std::vector<std::string> paths = LocalFiles(e->mimeData());
+        if (paths.empty()) return;
+        e->acceptProposedAction();
+        backend_.DropFiles(hwnd_, std::move(paths));
+    }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         backend_.Post(hwnd_, WM_CLOSE, 0, 0);

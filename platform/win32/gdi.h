@@ -75,7 +75,17 @@ inline constexpr UINT LR_LOADFROMFILE = 0x0010;
 inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
 inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
+// Our own extension: the kinds of file a bitmap is written as besides BMP, which the program writes
+// itself. PNG, TIFF and WebP are lossless; JPEG has quality 92.
+inline constexpr UINT IMAGE_FILE_PNG = 1;
+inline constexpr UINT IMAGE_FILE_JPEG = 2;
+inline constexpr UINT IMAGE_FILE_WEBP = 3;
+inline constexpr UINT IMAGE_FILE_TIFF = 4;
+
 // ---------------------------------------------------------------- GDI: calls
+// Our own extension: the bitmap's colours as a whole file of that kind, in a block of
+// HeapAlloc(GetProcessHeap()) memory of *bytes bytes that the caller frees; null on any failure.
+LPVOID EncodeImageFile(HBITMAP bitmap, UINT kind, DWORD* bytes);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);

@@ -109,6 +109,13 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE find);
+// The reason of the last failure a call reported this way (LoadImageA of a file).
+inline constexpr DWORD ERROR_BAD_FORMAT = 11;       // not an image the platform reads as a bitmap
+inline constexpr DWORD ERROR_INVALID_DATA = 13;     // an image file that is damaged
+inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;    // an image of a kind that is not read
+inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;  // an image larger than a bitmap may be
+DWORD GetLastError();
+void SetLastError(DWORD error);
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);

@@ -405,6 +405,19 @@ TEST_F(DesktopTest, AfterTheSplashAndAfterABoxTheMainWindowHasTheKeyboardAgain) 
     }
 }
 
+TEST_F(DesktopTest, APngAnotherProgramCopiedIsPastedWithCtrlV) {
+    const Image original = Pattern(30, 20);
+    WriteBmp24(Path("copied.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    program_->X("convert " + Quoted(Path("copied.bmp")) + " " + Quoted(Path("copied.png")));
+    program_->X("xclip -selection clipboard -t image/png -i " + Quoted(Path("copied.png")) + " >/dev/null 2>&1");
+    program_->Keys(main, "ctrl+v");
+    int left = 0, top = 0;
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
+        << "the pasted image is not on the screen";
+    EXPECT_TRUE(WaitUntil([&] { return program_->NameOf(main) == "Lumatrove"; }, kWindowTimeout));
+}
+
 TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
     std::string main = StartAndCloseSplash();
     std::ofstream(Path("other.txt")) << "other";
@@ -442,6 +455,8 @@ TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFrom
     std::vector<std::uint8_t> entry = ReadFile(prefix + "/share/applications/lumatrove.desktop");
     std::string text(entry.begin(), entry.end());
     EXPECT_NE(text.find("\nMimeType=image/bmp;"), std::string::npos);
+    for (const char* type : {"image/png;", "image/jpeg;", "image/webp;", "image/tiff;", "image/gif;", "image/heic;", "image/avif;"})
+        EXPECT_NE(text.find(type), std::string::npos) << type;
     EXPECT_NE(text.find("\nExec=lumatrove %f"), std::string::npos);
 
     const Image original = Pattern(12, 8);

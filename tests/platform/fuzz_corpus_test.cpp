@@ -42,6 +42,13 @@ const Corpus kCorpora[] = {
              for (const auto& step : cursor.steps) EXPECT_LT(static_cast<std::size_t>(step.frame), cursor.frames.size());
          }
      }},
+    {"image",
+     [](const std::uint8_t* data, std::size_t size) {
+         win32::core::Bitmap b;
+         if (win32::core::DecodeImage(data, size, &b) == win32::core::DecodeStatus::Ok) {
+             EXPECT_EQ(b.pixels.size(), static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+         }
+     }},
     {"registry",
      [](const std::uint8_t* data, std::size_t size) {
          namespace reg = win32::core::registry;

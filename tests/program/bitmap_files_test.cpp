@@ -96,9 +96,11 @@ TEST_F(BitmapFilesTest, OpeningShowsTheWholeImageUnmodifiedUnderItsPath) {
     ASSERT_EQ(backend().FileDialogs().size(), 1u);
     const auto& request = backend().FileDialogs()[0].request;
     EXPECT_FALSE(request.save);
-    EXPECT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].first, "Bitmap ファイル(*.bmp;*.BMP)");
-    EXPECT_EQ(request.filters[1].second, "*.*");
+    ASSERT_GE(request.filters.size(), 3u);
+    for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.webp", "*.tif", "*.tiff", "*.gif", "*.heic", "*.avif"})
+        EXPECT_NE(request.filters[0].second.find(pattern), std::string::npos) << pattern;
+    EXPECT_EQ(request.filters[1].first, "Bitmap ファイル(*.bmp;*.BMP)");
+    EXPECT_EQ(request.filters[2].second, "*.*");
     EXPECT_EQ(request.defaultExtension, "bmp");
     EXPECT_TRUE(backend().FileDialogs()[0].ownerWasDisabled);
 }

@@ -7,6 +7,8 @@
 // The decoders alone, and the pictures they hand a desktop (DecodeBmp, DecodeIconFile, DecodeCursorFile).
 #include "platform/core/codecs/bmp_decoder.h"
 #include "platform/core/codecs/icon_decoder.h"
+// The other image formats' decoders, behind the content's signature (DecodeImage).
+#include "platform/core/codecs/image_decoders.h"
 // Bitmaps and their pixel layouts, surface DCs over a framebuffer, the blit cache's forgetting.
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/internal.h"
