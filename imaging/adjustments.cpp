@@ -25,15 +25,16 @@ const FrameRow kColorBalanceRow{{S::ImageCheck, S::Prepare, S::BusyCursor, S::Ti
 // Cancel runs the loop with offsets of 0, which changes no pixel; only OK marks the image modified.
 bool g_colorBalanceConfirmed = false;
 
+// Cancel leaves the offset at 0, so the loop that follows changes no pixel.
 INT ShowBrightnessDialog(HWND) {
-    DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0);
-    return 1;
+    bool confirmed = DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0) == 0;
+    return confirmed ? kPrepareGoOn : kPrepareGoOnUnchanged;
 }
 
 INT ShowColorBalanceDialog(HWND) {
     g_colorBalanceConfirmed =
         DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_COLORBALANCE), nullptr, ColorBalanceDialogProc, 0) == 0;
-    return 1;
+    return g_colorBalanceConfirmed ? kPrepareGoOn : kPrepareGoOnUnchanged;
 }
 
 // On memory the offsets go to 8 pixels at once, one 16-bit lane per byte of a pixel (red, green,

@@ -15,15 +15,15 @@ const FrameRow kLayerRow{{S::ImageCheck, S::MarkModified, S::Prepare, S::PixelLo
 
 INT ChooseLayerPicture(HWND window) {
     FillLayerFileDialog(window);
-    if (!GetOpenFileNameA(&App.LayerFileDialog)) return 0;
+    if (!GetOpenFileNameA(&App.LayerFileDialog)) return kPrepareStop;
     BITMAP record{};
     HBITMAP layer = LoadBitmapFile(nullptr, &record, App.LayerPath);
     if (!layer) {
         ShowLoadFailure(nullptr);
-        return 0;
+        return kPrepareStop;
     }
     ReplaceSourceBitmap(layer);
-    return 1;
+    return kPrepareGoOn;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/shell.h"
+#include "history/edit_history.h"
 #include "imaging/column_walk.h"
 #include "imaging/pixel_surfaces.h"
 #include "view/selection.h"
@@ -52,7 +53,11 @@ struct PixelRegion {
 PixelRegion RegionToVisit(Region region);
 win32::INT ProgressAfterColumn(const PixelRegion& region, win32::INT x);
 
-// An operation's own step; 0 ends the operation there.
+// An operation's own step: it ends the operation there, lets it go on, or lets it go on with a
+// loop that changes no pixel (a dialog cancelled), which leaves no step in the edit history.
+inline constexpr win32::INT kPrepareStop = 0;
+inline constexpr win32::INT kPrepareGoOn = 1;
+inline constexpr win32::INT kPrepareGoOnUnchanged = 2;
 using PrepareStep = win32::INT (*)(win32::HWND window);
 
 // The operation gets each column as one span, then the column's progress text is written.
@@ -68,6 +73,7 @@ void VisitColumns(const PixelRegion& region, const char* progressFormat, const C
 template <class ColumnOperation>
 void RunOperation(const FrameRow& row, win32::HWND window, const ColumnOperation& operation,
                   PrepareStep prepare = nullptr) {
+    bool changesPixels = true;
     for (FrameStep step : row.steps) {
         switch (step) {
         case FrameStep::ImageCheck:
@@ -80,6 +86,7 @@ void RunOperation(const FrameRow& row, win32::HWND window, const ColumnOperation
         case FrameStep::BusyCursor: ShowBusyCursor(); break;
         case FrameStep::PixelLoop: {
             PixelRegion region = RegionToVisit(row.region);
+            if (changesPixels) RecordHistoryStep(window, region.startX, region.startY, region.endX, region.endY);
             VisitColumns(region, row.progressFormat, operation);
             break;
         }
@@ -87,9 +94,13 @@ void RunOperation(const FrameRow& row, win32::HWND window, const ColumnOperation
         case FrameStep::CursorRestore: RestoreCursor(); break;
         case FrameStep::Repaint: RequestRepaint(window); break;
         case FrameStep::OrderSelection: OrderSelection(); break;
-        case FrameStep::Prepare:
-            if (prepare && !prepare(window)) return;
+        case FrameStep::Prepare: {
+            const win32::INT prepared = prepare ? prepare(window) : kPrepareGoOn;
+            if (prepared == kPrepareStop) return;
+            changesPixels = prepared != kPrepareGoOnUnchanged;
             break;
         }
+        }
     }
+    TellOfUnkeptStep(window);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/shell.h"
+#include "history/edit_history.h"
 #include "imaging/pixel_surfaces.h"
 #include "storage/recent_files.h"
 
@@ -57,6 +58,7 @@ void ResetView(HWND window) {
     App.EndY = App.ImageHeight;
     InvalidateRect(window, nullptr, TRUE);
     SetModified(0);
+    ClearHistory(window);
 }
 
 namespace {
@@ -137,6 +139,7 @@ void SaveImageFile(HWND window) {
     if (!GetSaveFileNameA(&App.MainFileDialog)) return;
     if (SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
         SetModified(0);
+        MarkHistorySaved();
         return;
     }
     MessageBoxA(window, "保存エラー\n正常に保存できませんでした。", "エラー", MB_ICONERROR);

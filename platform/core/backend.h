@@ -183,6 +183,7 @@ struct ToolbarButtonView {
     WORD command;
     IconImage image;     // its cell of the toolbar's strip; width 0 when the strip has none
     IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
+    bool greyed;         // the button itself is disabled: its picture is shown faded
 };
 bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
 // The same input from a desktop whose own buttons take the pointer: it entered, pressed, released

@@ -263,9 +263,9 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout))
         << "F3 and the menu's inversion did not show as greyscale, then inverted";
 
-    // Open, save, brightness, colour balance, blur, layer.
+    // Open, save, brightness, colour balance, blur, layer, undo, redo.
     std::vector<int> pictures = ToolbarPictures(last_, left, top);
-    ASSERT_EQ(pictures.size(), 6u) << "the toolbar does not show its six pictures";
+    ASSERT_EQ(pictures.size(), 8u) << "the toolbar does not show its eight pictures";
     program_->X("xdotool mousemove " + std::to_string(pictures[4]) + " " + std::to_string(top - 12) + " click 1");
     const Image edited = Blurred(inverted);
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(edited, &left, &top); }, kWindowTimeout))
