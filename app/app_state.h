@@ -72,6 +72,7 @@ struct AppState {
     win32::OPENFILENAME LayerFileDialog;
     char LayerPath[kPathBytes];
     char RecentPaths[kRecentCount][kPathBytes];
+    win32::HMENU RecentPopup;  // the recent-files popup, rebuilt whenever the list changes
 
     // The edit history (undo and redo)
     EditHistory History;
