@@ -146,7 +146,8 @@ void Grayscale(benchmark::State& s) { KeptStep(s, ID_IMAGE_GRAYSCALE); }
 
 }  // namespace
 
-#define LUMATROVE_HISTORY(f) BENCHMARK(f)->Name("History/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define LUMATROVE_HISTORY(f) \
+    BENCHMARK(f)->Name("History/" #f)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond)
 LUMATROVE_HISTORY(Undo);
 LUMATROVE_HISTORY(Redo);
 LUMATROVE_HISTORY(Invert);
