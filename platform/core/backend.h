@@ -15,11 +15,14 @@ namespace win32::core {
 
 struct Bitmap;
 
+// A box or file dialog opened while a window that stays above others (a system-modal dialog) is
+// shown stays above too: a box shown later is always above those shown before.
 struct MessageBoxRequest {
     HWND owner;
     std::string text;
     std::string caption;
     UINT type;
+    bool onTop = false;
 };
 
 struct FileDialogRequest {
@@ -32,6 +35,7 @@ struct FileDialogRequest {
     DWORD flags;
     DWORD maxFile;  // bytes the chosen path may take, NUL included
     std::string title;
+    bool onTop = false;  // as for a message box
 };
 
 struct FileDialogResult {

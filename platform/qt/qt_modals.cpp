@@ -73,6 +73,7 @@ core::ModalId QtBackend::OpenMessageBox(const core::MessageBoxRequest& request) 
         std::vector<BoxButton> buttons = ButtonsOf(request.type);
         for (const BoxButton& b : buttons) box->addButton(b.button)->setText(QString::fromUtf8(b.text));
         box->setDefaultButton(buttons.front().button);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, request.onTop);
         id = AddModal(box, request.owner);
         QObject::connect(box, &QMessageBox::buttonClicked, [this, id, box, buttons](QAbstractButton* clicked) {
             QMessageBox::StandardButton standard = box->standardButton(clicked);
@@ -109,6 +110,7 @@ core::ModalId QtBackend::OpenFileDialog(const core::FileDialogRequest& request) 
             dialog->setDirectory(initial.absolutePath());
             dialog->selectFile(initial.fileName());
         }
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, request.onTop);
         id = AddModal(dialog, request.owner);
         QObject::connect(dialog, &QFileDialog::finished, [this, id, dialog, filters](int accepted) {
             core::FileDialogResult result;

@@ -141,6 +141,8 @@ private:
 // Opens modal UI of the back end once the owner is disabled and waits in the modal loop for its
 // answer; 0 when there is no back end or it cannot show it.
 int RunBackendModal(HWND owner, const std::function<ModalId(Backend&)>& open, FileDialogResult* file);
+// Whether a window that stays above the others is shown, so that a box opened now must too.
+bool WindowOnTopShown();
 
 // ---- the other subsystems of user
 void ClipboardOwnerDestroyed(HWND hwnd);
