@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "tests/desktop/x_session.h"
@@ -440,10 +441,25 @@ TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFrom
                      " >/dev/null",
                  &status);
     ASSERT_EQ(status, 0) << "make install's step failed";
-    for (const char* file :
-         {"bin/lumatrove", "share/lumatrove/wait.ani", "share/icons/hicolor/16x16/apps/lumatrove.png",
-          "share/icons/hicolor/48x48/apps/lumatrove.png"})
+    for (const char* file : {"bin/lumatrove", "share/lumatrove/wait.ani"})
         EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+    // Every size of the icon theme, each drawn at its size: a PNG that says so in its header.
+    std::set<std::string> pictures;
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(side);
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        std::vector<std::uint8_t> png = ReadFile(prefix + "/share/icons/hicolor/" + size + "/apps/lumatrove.png");
+        ASSERT_GE(png.size(), 24u);
+        auto u32 = [&](std::size_t at) {
+            return static_cast<int>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+        };
+        EXPECT_EQ(u32(16), side);
+        EXPECT_EQ(u32(20), side);
+        pictures.insert(std::string(png.begin(), png.end()));
+    }
+    EXPECT_EQ(pictures.size(), 8u);
+    std::vector<std::uint8_t> svg = ReadFile(prefix + "/share/icons/hicolor/scalable/apps/lumatrove.svg");
+    EXPECT_NE(std::string(svg.begin(), svg.end()).find("<svg "), std::string::npos) << "a scalable icon";
     std::vector<std::uint8_t> entry = ReadFile(prefix + "/share/applications/lumatrove.desktop");
     std::string text(entry.begin(), entry.end());
     EXPECT_NE(text.find("\nMimeType=image/bmp;"), std::string::npos);
