@@ -152,6 +152,9 @@ std::vector<HWND> ChildWindows(HWND hwnd);
 // Where a window's client area lies: a child's in its parent's client coordinates, a top-level
 // window's in screen coordinates.
 bool ClientPlacement(HWND hwnd, RECT* rect);
+// The channel of a trackbar, in its client coordinates: the span its thumb travels, inset from the
+// ends so that a label beside the control does not touch it. False for anything else.
+bool TrackbarChannelOf(HWND trackbar, RECT* channel);
 
 // A whole bitmap (a clipboard image) as rows of 0xFFRRGGBB pixels; false for null.
 bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector<std::uint32_t>* rows);
