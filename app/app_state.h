@@ -24,7 +24,10 @@ struct EditHistory {
     long long savedAt;       // the value of done when the image was opened or saved; -1: no longer reachable
     std::size_t bytes;       // held by all steps
     std::size_t limitBytes;  // 0 until the first step: then a quarter of physical memory
-    win32::HDC surface;      // where a step's pixels are copied from and to
+    win32::HDC surface;      // where a step's pixels are copied from and to, and read by a loop
+    win32::HGDIOBJ surfaceHeld;  // what that surface holds between uses
+    win32::INT loopReadsStep;    // the running loop reads the image from the step on that surface
+    win32::HBITMAP spare;        // a whole image's bitmap from a dropped step, for the next one
     win32::INT tooLargeTold;     // this image has had a step too large to keep, and the user was told
     win32::INT tooLargePending;  // the user is to be told when the command ends
 };

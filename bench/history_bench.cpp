@@ -1,7 +1,6 @@
 // The edit history on a 4000 x 3000 image through the headless back end, the whole image selected:
-// undo and redo of a whole-image step beside a memcpy of its pixels, and what keeping the step
-// adds to a command, by turns with the same command whose step is not kept. Each pair is timed
-// by turns in every iteration; the counters are medians and their ratio.
+// undo and redo of a whole-image step beside a memcpy of its pixels (by turns in every iteration),
+// and what keeping the step adds to a command. The counters are medians and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,31 +117,43 @@ void UndoRedo(benchmark::State& state, WORD command) {
 void Undo(benchmark::State& s) { UndoRedo(s, ID_EDIT_UNDO); }
 void Redo(benchmark::State& s) { UndoRedo(s, ID_EDIT_REDO); }
 
-// A whole-image command with its step kept, by turns with the same command whose step is over the
-// bound and so not kept.
+// A whole-image command with its step kept, once the history has reached its bound (each step
+// then drops the oldest, whose memory the new one reuses), beside the same command whose step is
+// over the bound and so not kept, timed before.
 void KeptStep(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
     const std::size_t bound = App.History.limitBytes;
     App.History.limitBytes = 1;
     p.backend.AnswerMessageBox(IDOK);  // the one notice that a step cannot be kept
     DispatchCommand(p.window, command);
-    ByTurns(
-        state, "without_history",
-        [&] {
-            App.History.limitBytes = bound;
-            DispatchCommand(p.window, command);
-        },
-        [] {},
-        [&] {
-            App.History.limitBytes = 1;
-            DispatchCommand(p.window, command);
-        });
+    HandleWhatIsDue();
+    std::vector<double> without;
+    for (int i = 0; i < 15; ++i) without.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
     App.History.limitBytes = bound;
+    for (int i = 0; i < 4; ++i) MillisecondsOf([&] { DispatchCommand(p.window, command); });
+    std::vector<double> kept;
+    for (auto _ : state) {
+        kept.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
+        state.SetIterationTime(kept.back() / 1000);
+    }
+    state.counters["without_history_ms"] = Median(without);
+    state.counters["ratio"] = Median(kept) / Median(without);
+    ClearHistory(p.window);
+}
+// The same while the history grows: every step needs memory of its own, which the loop then
+// writes for the first time.
+void GrowingStep(benchmark::State& state, WORD command) {
+    Program& p = TheProgram();
+    for (auto _ : state) {
+        ClearHistory(p.window);
+        state.SetIterationTime(MillisecondsOf([&] { DispatchCommand(p.window, command); }) / 1000);
+    }
     ClearHistory(p.window);
 }
 void Invert(benchmark::State& s) { KeptStep(s, ID_IMAGE_INVERT); }
 void Blur(benchmark::State& s) { KeptStep(s, ID_FILTER_BLUR); }
 void Grayscale(benchmark::State& s) { KeptStep(s, ID_IMAGE_GRAYSCALE); }
+void InvertGrowing(benchmark::State& s) { GrowingStep(s, ID_IMAGE_INVERT); }
 
 }  // namespace
 
@@ -153,3 +164,4 @@ LUMATROVE_HISTORY(Redo);
 LUMATROVE_HISTORY(Invert);
 LUMATROVE_HISTORY(Blur);
 LUMATROVE_HISTORY(Grayscale);
+LUMATROVE_HISTORY(InvertGrowing);

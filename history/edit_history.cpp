@@ -24,9 +24,14 @@ std::size_t LimitBytes() {
 
 // The DC through which step pixels are copied; it holds no step between commands.
 HDC StepSurface() {
-    if (!H().surface) H().surface = CreateCompatibleDC(App.WorkSurface);
+    if (!H().surface) {
+        H().surface = CreateCompatibleDC(App.WorkSurface);
+        H().surfaceHeld = nullptr;
+    }
     return H().surface;
 }
+
+std::size_t PixelBytes(const RECT& r) { return static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top) * 4; }
 
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
@@ -44,9 +49,37 @@ HBITMAP CopyOfArea(const RECT& area) {
     return copy;
 }
 
+// A whole image's bitmap is kept for the next whole-image step, which then needs no new memory.
 void DeleteStep(HistoryStep& step) {
-    DeleteObject(step.pixels);
     H().bytes -= step.bytes;
+    if (!H().spare && step.pixels && WholeImage(step.area)) {
+        H().spare = step.pixels;
+        H().bytes += PixelBytes(step.area);
+        return;
+    }
+    DeleteObject(step.pixels);
+}
+
+std::size_t SpareBytes() {
+    BITMAP record{};
+    if (!H().spare || !GetObjectA(H().spare, sizeof record, &record)) return 0;
+    return PixelBytes(RECT{0, 0, record.bmWidth, record.bmHeight});
+}
+
+// The spare leaves the history's count; the caller deletes or uses it.
+HBITMAP TakeSpare() {
+    H().bytes -= SpareBytes();
+    HBITMAP spare = H().spare;
+    H().spare = nullptr;
+    return spare;
+}
+
+void DropSpare() { DeleteObject(TakeSpare()); }
+
+// A bitmap for the whole image in its format: the spare, or a new one.
+HBITMAP TakeWholeImageBitmap() {
+    HBITMAP spare = TakeSpare();
+    return spare ? spare : CreateCompatibleBitmap(App.WorkSurface, App.ImageWidth, App.ImageHeight);
 }
 
 void DeleteSteps(std::size_t from, std::size_t to) {
@@ -122,6 +155,7 @@ RECT ClippedRegion(INT startX, INT startY, INT endX, INT endY) {
 // Every step goes, and the state last opened or saved is out of reach.
 void ForgetAll(HWND window) {
     DeleteSteps(0, H().steps.size());
+    DropSpare();
     H().done = 0;
     H().savedAt = -1;
     ShowHistoryItems(window);
@@ -133,22 +167,33 @@ void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) 
     EditHistory& h = H();
     DropRedoable();
     HistoryStep step{nullptr, ClippedRegion(startX, startY, endX, endY), sizeof(HistoryStep)};
-    step.bytes += static_cast<std::size_t>(Width(step.area)) * static_cast<std::size_t>(Height(step.area)) * 4;
+    step.bytes += PixelBytes(step.area);
     if (step.bytes > LimitBytes()) {
         ForgetAll(window);
         h.tooLargePending = 1;
         return;
     }
-    std::size_t oldest = 0, kept = h.bytes;
+    // Room first: a whole-image step then takes over the memory of a whole-image step it drops.
+    const bool whole = WholeImage(step.area);
+    std::size_t oldest = 0, kept = h.bytes - SpareBytes();
     while (oldest < h.steps.size() && kept + step.bytes > LimitBytes()) kept -= h.steps[oldest++].bytes;
     DropOldest(oldest);
-    if (Width(step.area) > 0) {
+    HBITMAP next = whole ? TakeWholeImageBitmap() : nullptr;
+    DropSpare();
+    if (whole && next) {
+        // The image's own bitmap becomes the step untouched; the loop reads it and writes the new one.
+        step.pixels = App.ImageBitmap;
+        SelectObject(App.WorkSurface, next);
+        App.ImageBitmap = next;
+        h.surfaceHeld = SelectObject(StepSurface(), step.pixels);
+        h.loopReadsStep = 1;
+    } else if (Width(step.area) > 0) {
         step.pixels = CopyOfArea(step.area);
-        if (!step.pixels) {
-            ForgetAll(window);
-            h.tooLargePending = 1;
-            return;
-        }
+    }
+    if (Width(step.area) > 0 && !step.pixels) {
+        ForgetAll(window);
+        h.tooLargePending = 1;
+        return;
     }
     h.steps.push_back(step);
     h.bytes += step.bytes;
@@ -156,8 +201,14 @@ void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) 
     ShowHistoryItems(window);
 }
 
-void TellOfUnkeptStep(HWND window) {
+HDC ImageBeforeLoop() { return H().loopReadsStep ? H().surface : App.WorkSurface; }
+
+void EndHistoryStep(HWND window) {
     EditHistory& h = H();
+    if (h.loopReadsStep) {
+        SelectObject(h.surface, h.surfaceHeld);
+        h.loopReadsStep = 0;
+    }
     if (!h.tooLargePending) return;
     h.tooLargePending = 0;
     if (h.tooLargeTold) return;

@@ -6,10 +6,13 @@
 #include "app/app_state.h"
 
 // Called just before a command's pixel loop, with the region the loop visits (both ends inclusive,
-// as stored): keeps the pixels of the region that lie inside the image.
+// as stored): keeps the pixels of the region that lie inside the image. A region over the whole
+// image keeps the image's bitmap itself, and the loop writes a new one: it reads the image from
+// ImageBeforeLoop().
 void RecordHistoryStep(win32::HWND window, win32::INT startX, win32::INT startY, win32::INT endX, win32::INT endY);
+win32::HDC ImageBeforeLoop();
 // After the command's last step: tells the user, once per image, that a step was too large to keep.
-void TellOfUnkeptStep(win32::HWND window);
+void EndHistoryStep(win32::HWND window);
 
 // Opening a file forgets every step; saving makes the current state the one Modified is 0 at.
 void ClearHistory(win32::HWND window);

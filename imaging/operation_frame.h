@@ -102,5 +102,5 @@ void RunOperation(const FrameRow& row, win32::HWND window, const ColumnOperation
         }
         }
     }
-    TellOfUnkeptStep(window);
+    EndHistoryStep(window);
 }
