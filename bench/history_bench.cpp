@@ -1,77 +1,26 @@
-// The edit history on a 4000 x 3000 image through the headless back end, the whole image selected:
+// The edit history on the benchmarks' opened 4000 x 3000 image, the whole image selected:
 // undo and redo of a whole-image step beside a memcpy of its pixels (by turns in every iteration),
 // and what keeping the step adds to a command. The counters are medians and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/commands.h"
-#include "app/main_window.h"
-#include "app/shell.h"
+#include "bench/opened_program.h"
 #include "history/edit_history.h"
-#include "platform/core/backend.h"
-#include "platform/headless/headless_backend.h"
-#include "resources/resource_script.h"
 
 using namespace win32;
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
 constexpr std::size_t kStepBytes = std::size_t{kWidth} * kHeight * 4;
 
-struct Program {
-    headless::HeadlessBackend backend;
-    HWND window = nullptr;
-
-    Program() {
-        std::string folder = (std::filesystem::temp_directory_path() / "lumatrove-bench-XXXXXX").string();
-        if (mkdtemp(folder.data())) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        core::SetBackend(&backend);
-        App = AppState{};
-        App.Instance = CreateModuleInstance(&kResourceScript);
-        App.SplashShown = 1;
-        RegisterMainWindowClass(App.Instance);
-        window = CreateMainWindow(App.Instance);
-        ShowWindow(window, SW_SHOWNORMAL);
-        HDC screen = GetDC(nullptr);
-        App.ImageBitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-        ReleaseDC(nullptr, screen);
-        SelectObject(App.WorkSurface, App.ImageBitmap);
-        for (int x = 0; x < kWidth; ++x)
-            for (int y = 0; y < kHeight; ++y)
-                SetPixel(App.WorkSurface, x, y, static_cast<COLORREF>((x * 7919 + y * 104729) & 0xFFFFFF));
-        App.ImageWidth = kWidth;
-        App.ImageHeight = kHeight;
-        App.ImageLoaded = 1;
-        App.EndX = kWidth;
-        App.EndY = kHeight;
-        ClearHistory(window);
-        // Three whole steps: a long run reaches the bound, and each new step then drops the oldest.
-        App.History.limitBytes = 3 * (kStepBytes + sizeof(HistoryStep));
-    }
-};
-
-Program& TheProgram() {
-    static Program program;
-    return program;
-}
-
-// What the loop does between commands: the repaint asked for, and whatever else is due.
-void HandleWhatIsDue() {
-    MSG msg;
-    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
-    TheProgram().backend.ClearRecords();
-}
+// Three whole steps: a long run reaches the bound, and each new step then drops the oldest.
+constexpr std::size_t kBound = 3 * (kStepBytes + sizeof(HistoryStep));
 
 double Median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -105,6 +54,7 @@ void ByTurns(benchmark::State& state, const char* theirsName, const std::functio
 // Undo or redo of a whole-image inversion, beside one memcpy of the step's pixels.
 void UndoRedo(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
+    App.History.limitBytes = kBound;
     DispatchCommand(p.window, ID_IMAGE_INVERT);
     if (command == ID_EDIT_REDO) DispatchCommand(p.window, ID_EDIT_UNDO);
     static std::vector<std::uint32_t> from(kStepBytes / 4, 1), to(kStepBytes / 4, 2);
@@ -122,14 +72,13 @@ void Redo(benchmark::State& s) { UndoRedo(s, ID_EDIT_REDO); }
 // over the bound and so not kept, timed before.
 void KeptStep(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
-    const std::size_t bound = App.History.limitBytes;
     App.History.limitBytes = 1;
-    p.backend.AnswerMessageBox(IDOK);  // the one notice that a step cannot be kept
+    p.backend->AnswerMessageBox(IDOK);  // the one notice that a step cannot be kept
     DispatchCommand(p.window, command);
     HandleWhatIsDue();
     std::vector<double> without;
     for (int i = 0; i < 15; ++i) without.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
-    App.History.limitBytes = bound;
+    App.History.limitBytes = kBound;
     for (int i = 0; i < 4; ++i) MillisecondsOf([&] { DispatchCommand(p.window, command); });
     std::vector<double> kept;
     for (auto _ : state) {
@@ -144,6 +93,7 @@ void KeptStep(benchmark::State& state, WORD command) {
 // writes for the first time.
 void GrowingStep(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
+    App.History.limitBytes = kBound;
     for (auto _ : state) {
         ClearHistory(p.window);
         state.SetIterationTime(MillisecondsOf([&] { DispatchCommand(p.window, command); }) / 1000);

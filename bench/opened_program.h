@@ -1,0 +1,67 @@
+// The program started as its entry starts it on the headless back end, with a 4000 x 3000 image of
+// noise opened through the file dialog; one for all the benchmarks that run commands on it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "bench/noise_bmp.h"
+#include "platform/core/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "resources/resource_script.h"
+
+inline constexpr int kWidth = 4000;
+inline constexpr int kHeight = 3000;
+
+struct Program {
+    std::string folder;
+    std::unique_ptr<win32::headless::HeadlessBackend> backend = std::make_unique<win32::headless::HeadlessBackend>();
+    win32::HWND window = nullptr;
+
+    Program() {
+        using namespace win32;
+        char pattern[] = "/tmp/lumatrove-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        setenv("HOME", folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+        core::SetBackend(backend.get());
+        App = AppState{};
+        App.SplashShown = 1;  // the about box of the first paint would wait for an answer
+        App.Instance = CreateModuleInstance(&kResourceScript);
+        RegisterMainWindowClass(App.Instance);
+        window = CreateMainWindow(App.Instance);
+        ShowWindow(window, SW_SHOWNORMAL);
+        WriteNoiseBmp(folder + "/image.bmp", kWidth, kHeight, 12345);
+        WriteNoiseBmp(folder + "/layer.bmp", kWidth, kHeight, 54321);
+        std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it
+        backend->AnswerFileDialog(folder + "/image.bmp");
+        DispatchCommand(window, ID_FILE_OPEN);
+        backend->ClearRecords();
+    }
+    ~Program() {
+        win32::core::SetBackend(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+inline Program& TheProgram() {
+    static Program program;
+    return program;
+}
+
+// What the program's loop does between two commands: the repaint the last one asked for, and any
+// message due. Untimed, so that a dialog's loop does not paint the previous command's result.
+inline void HandleWhatIsDue() {
+    win32::MSG msg;
+    for (int i = 0; i < 1000 && win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE); ++i)
+        win32::DispatchMessageA(&msg);
+    TheProgram().backend->ClearRecords();
+}
