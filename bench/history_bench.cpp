@@ -19,9 +19,6 @@ namespace {
 
 constexpr std::size_t kStepBytes = std::size_t{kWidth} * kHeight * 4;
 
-// Three whole steps: a long run reaches the bound, and each new step then drops the oldest.
-constexpr std::size_t kBound = 3 * (kStepBytes + sizeof(HistoryStep));
-
 double Median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
@@ -54,7 +51,7 @@ void ByTurns(benchmark::State& state, const char* theirsName, const std::functio
 // Undo or redo of a whole-image inversion, beside one memcpy of the step's pixels.
 void UndoRedo(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
-    App.History.limitBytes = kBound;
+    App.History.limitBytes = kHistoryBound;
     DispatchCommand(p.window, ID_IMAGE_INVERT);
     if (command == ID_EDIT_REDO) DispatchCommand(p.window, ID_EDIT_UNDO);
     static std::vector<std::uint32_t> from(kStepBytes / 4, 1), to(kStepBytes / 4, 2);
@@ -78,7 +75,7 @@ void KeptStep(benchmark::State& state, WORD command) {
     HandleWhatIsDue();
     std::vector<double> without;
     for (int i = 0; i < 15; ++i) without.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
-    App.History.limitBytes = kBound;
+    App.History.limitBytes = kHistoryBound;
     for (int i = 0; i < 4; ++i) MillisecondsOf([&] { DispatchCommand(p.window, command); });
     std::vector<double> kept;
     for (auto _ : state) {
@@ -93,7 +90,7 @@ void KeptStep(benchmark::State& state, WORD command) {
 // writes for the first time.
 void GrowingStep(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
-    App.History.limitBytes = kBound;
+    App.History.limitBytes = kHistoryBound;
     for (auto _ : state) {
         ClearHistory(p.window);
         state.SetIterationTime(MillisecondsOf([&] { DispatchCommand(p.window, command); }) / 1000);

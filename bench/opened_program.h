@@ -13,12 +13,17 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
+#include "history/edit_history.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "resources/resource_script.h"
 
 inline constexpr int kWidth = 4000;
 inline constexpr int kHeight = 3000;
+// The edit history bounded to three whole-image steps: a long session's steady state, where each
+// new step reuses the memory of the oldest one it drops. What a step costs while the history still
+// grows into new memory is History/InvertGrowing's figure.
+inline constexpr std::size_t kHistoryBound = 3 * (std::size_t{kWidth} * kHeight * 4 + sizeof(HistoryStep));
 
 struct Program {
     std::string folder;
@@ -43,6 +48,7 @@ struct Program {
         std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it
         backend->AnswerFileDialog(folder + "/image.bmp");
         DispatchCommand(window, ID_FILE_OPEN);
+        App.History.limitBytes = kHistoryBound;
         backend->ClearRecords();
     }
     ~Program() {
