@@ -1,10 +1,10 @@
-#include "app/commands.h"
 #include "app/shell.h"
 #include "history/edit_history.h"
 #include "imaging/adjustments.h"
 #include "imaging/layer_blend.h"
 #include "imaging/neighbourhood_filters.h"
 #include "imaging/point_operations.h"
+#include "program/commands.h"
 #include "storage/bitmap_files.h"
 #include "view/status_line.h"
 

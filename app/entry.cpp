@@ -4,6 +4,8 @@
 
 using namespace win32;
 
+namespace {
+
 ATOM RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(WNDCLASSEXA);
@@ -25,6 +27,16 @@ HWND CreateMainWindow(HINSTANCE instance) {
                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
 }
 
+}  // namespace
+
+HWND StartMainWindow(HINSTANCE instance, int showCommand) {
+    App.Instance = instance;
+    if (!RegisterMainWindowClass(instance)) return nullptr;
+    HWND window = CreateMainWindow(instance);
+    if (window) ShowWindow(window, showCommand);
+    return window;
+}
+
 int RunMessageLoop(HINSTANCE instance) {
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     MSG message{};
@@ -38,12 +50,9 @@ int RunMessageLoop(HINSTANCE instance) {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-    App.Instance = instance;
-    if (!RegisterMainWindowClass(instance)) return 0;
-    HWND window = CreateMainWindow(instance);
+    HWND window = StartMainWindow(instance, showCommand);
     // Waiting in the loop without a window would never end.
     if (!window) return 0;
-    ShowWindow(window, showCommand);
     UpdateWindow(window);
     if (commandLine && *commandLine) OpenNamedImageFile(window, commandLine);
     return RunMessageLoop(instance);

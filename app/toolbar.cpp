@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/commands.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 
 using namespace win32;

@@ -1,8 +1,8 @@
 #include "app/window_furniture.h"
 
-#include "app/commands.h"
 #include "app/toolbar.h"
 #include "imaging/pixel_surfaces.h"
+#include "program/commands.h"
 #include "storage/bitmap_files.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"

@@ -2,7 +2,7 @@
 // when it is destroyed.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 void CreateWindowFurniture(win32::HWND window);
 void FitBars();

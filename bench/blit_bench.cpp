@@ -4,8 +4,8 @@
 // computed before is reused.
 #include <benchmark/benchmark.h>
 
-#include "platform/core/gdi/internal.h"
 #include "platform/win32.h"
+#include "tests/support/core_inspection.h"
 
 using namespace win32;
 

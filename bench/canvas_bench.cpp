@@ -13,11 +13,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
-#include "resources/resource_script.h"
+#include "program/app_state.h"
+#include "tests/support/core_inspection.h"
+#include "tests/support/program_start.h"
 #include "view/canvas.h"
 
 using namespace win32;
@@ -34,18 +33,8 @@ public:
     Program() {
         std::string folder = (std::filesystem::temp_directory_path() / "lumatrove-bench-XXXXXX").string();
         if (mkdtemp(folder.data())) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        core::SetBackend(&backend_);
-        App = AppState{};
-        App.Instance = CreateModuleInstance(&kResourceScript);
-        App.SplashShown = 1;
-        RegisterMainWindowClass(App.Instance);
-        window = CreateMainWindow(App.Instance);
-        RECT outer, client;
-        GetWindowRect(window, &outer);
-        GetClientRect(window, &client);
-        MoveWindow(window, 0, 0, kClientWidth + (outer.right - outer.left) - client.right,
-                   kClientHeight + (outer.bottom - outer.top) - client.bottom, FALSE);
-        ShowWindow(window, SW_SHOWNORMAL);
+        window = support::StartProgram(backend_);
+        support::SetClientSize(window, kClientWidth, kClientHeight);
         HDC screen = GetDC(nullptr);
         App.ImageBitmap = CreateCompatibleBitmap(screen, kImageWidth, kImageHeight);
         ReleaseDC(nullptr, screen);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/harness/bmp_bytes.h"
+#include "tests/support/bmp_bytes.h"
 
 inline void WriteNoiseBmp(const std::string& path, int width, int height, std::uint32_t seed) {
     bmp_bytes::Bytes pixels(static_cast<std::size_t>((width * 3 + 3) & ~3) * height);

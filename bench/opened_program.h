@@ -8,15 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/commands.h"
-#include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
 #include "history/edit_history.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
-#include "resources/resource_script.h"
+#include "program/app_state.h"
+#include "program/commands.h"
+#include "tests/support/core_inspection.h"
+#include "tests/support/program_start.h"
 
 inline constexpr int kWidth = 4000;
 inline constexpr int kHeight = 3000;
@@ -36,13 +35,7 @@ struct Program {
         folder = mkdtemp(pattern);
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-        core::SetBackend(backend.get());
-        App = AppState{};
-        App.SplashShown = 1;  // the about box of the first paint would wait for an answer
-        App.Instance = CreateModuleInstance(&kResourceScript);
-        RegisterMainWindowClass(App.Instance);
-        window = CreateMainWindow(App.Instance);
-        ShowWindow(window, SW_SHOWNORMAL);
+        window = support::StartProgram(*backend);
         WriteNoiseBmp(folder + "/image.bmp", kWidth, kHeight, 12345);
         WriteNoiseBmp(folder + "/layer.bmp", kWidth, kHeight, 54321);
         std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it

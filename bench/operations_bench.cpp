@@ -16,19 +16,18 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/app_state.h"
-#include "app/commands.h"
-#include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/opened_program.h"
 #include "imaging/adjustments.h"
 #include "imaging/instruction_sets.h"
 #include "imaging/layer_blend.h"
 #include "imaging/operation_frame.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
+#include "program/app_state.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
-#include "resources/resource_script.h"
+#include "tests/support/core_inspection.h"
+#include "tests/support/program_start.h"
 
 using namespace win32;
 

@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialog.h"
 
+#include "resources/resource_ids.h"
 #include "storage/settings_store.h"
 
 using namespace win32;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/commands.h"
-#include "app/shell.h"
+#include "program/commands.h"
+#include "program/guards.h"
 
 using namespace win32;
 

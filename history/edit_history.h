@@ -3,7 +3,7 @@
 // last opened or saved.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 // Called just before a command's pixel loop, with the region the loop visits (both ends inclusive,
 // as stored): keeps the pixels of the region that lie inside the image. A region over the whole

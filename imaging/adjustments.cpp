@@ -4,6 +4,7 @@
 
 #include "imaging/color_rules.h"
 #include "imaging/operation_frame.h"
+#include "program/guards.h"
 #include "resources/resource_ids.h"
 
 using namespace win32;

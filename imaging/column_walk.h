@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "history/edit_history.h"
 #include "imaging/instruction_sets.h"
+#include "program/app_state.h"
 
 // Rows first..last of column x, both inclusive; empty when first > last.
 struct ColumnSpan {

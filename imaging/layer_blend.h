@@ -1,8 +1,8 @@
 // Blends a second BMP file into the Selection at equal weight.
 #pragma once
 
-#include "app/app_state.h"
 #include "imaging/column_walk.h"
+#include "program/app_state.h"
 
 void BlendLayer(win32::HWND window);
 // The loop's work on one column, with the layer picture in SourceSurface.

@@ -1,7 +1,7 @@
 // Filters that compute every pixel from its 3 x 3 neighbourhood in SourceSurface.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 void Blur(win32::HWND window);
 void Sharpen(win32::HWND window);

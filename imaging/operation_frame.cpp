@@ -1,7 +1,11 @@
 #include "imaging/operation_frame.h"
 
-#include "app/commands.h"
+#include "history/edit_history.h"
+#include "imaging/pixel_surfaces.h"
+#include "program/commands.h"
+#include "program/guards.h"
 #include "storage/settings_store.h"
+#include "view/selection.h"
 
 using namespace win32;
 
@@ -36,4 +40,38 @@ INT ProgressAfterColumn(const PixelRegion& region, INT x) {
     long long span = static_cast<long long>(region.endX) - region.startX;
     if (span == 0) return 100;
     return static_cast<INT>((static_cast<long long>(x) - region.startX) * 100 / span);
+}
+
+void RunFrame(const FrameRow& row, HWND window, PrepareStep prepare,
+              const std::function<void(const PixelRegion&)>& pixelLoop) {
+    bool changesPixels = true;
+    for (FrameStep step : row.steps) {
+        switch (step) {
+        case FrameStep::ImageCheck:
+            if (!RequireImage()) return;
+            break;
+        case FrameStep::TimerStop: StopRefreshTimer(window); break;
+        case FrameStep::WaitText: ShowWaitText(); break;
+        case FrameStep::MarkModified: SetModified(1); break;
+        case FrameStep::SourceRefresh: RefreshSourceSurface(); break;
+        case FrameStep::BusyCursor: ShowBusyCursor(); break;
+        case FrameStep::PixelLoop: {
+            const PixelRegion region = RegionToVisit(row.region);
+            if (changesPixels) RecordHistoryStep(window, region.startX, region.startY, region.endX, region.endY);
+            pixelLoop(region);
+            break;
+        }
+        case FrameStep::TimerRestart: RestartRefreshTimer(window); break;
+        case FrameStep::CursorRestore: RestoreCursor(); break;
+        case FrameStep::Repaint: RequestRepaint(window); break;
+        case FrameStep::OrderSelection: OrderSelection(); break;
+        case FrameStep::Prepare: {
+            const INT prepared = prepare ? prepare(window) : kPrepareGoOn;
+            if (prepared == kPrepareStop) return;
+            changesPixels = prepared != kPrepareGoOnUnchanged;
+            break;
+        }
+        }
+    }
+    EndHistoryStep(window);
 }

@@ -2,14 +2,11 @@
 // live here once and the pixel loop hands the region to the operation column by column.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
-#include "app/app_state.h"
-#include "app/shell.h"
-#include "history/edit_history.h"
 #include "imaging/column_walk.h"
-#include "imaging/pixel_surfaces.h"
-#include "view/selection.h"
+#include "program/app_state.h"
 
 enum class FrameStep {
     ImageCheck,      // 1: NoImageNotice and stop while no image is open
@@ -70,37 +67,13 @@ void VisitColumns(const PixelRegion& region, const char* progressFormat, const C
     }
 }
 
+// The row's steps in order, with pixelLoop as the loop over the region the row names.
+void RunFrame(const FrameRow& row, win32::HWND window, PrepareStep prepare,
+              const std::function<void(const PixelRegion&)>& pixelLoop);
+
 template <class ColumnOperation>
 void RunOperation(const FrameRow& row, win32::HWND window, const ColumnOperation& operation,
                   PrepareStep prepare = nullptr) {
-    bool changesPixels = true;
-    for (FrameStep step : row.steps) {
-        switch (step) {
-        case FrameStep::ImageCheck:
-            if (!RequireImage()) return;
-            break;
-        case FrameStep::TimerStop: StopRefreshTimer(window); break;
-        case FrameStep::WaitText: ShowWaitText(); break;
-        case FrameStep::MarkModified: SetModified(1); break;
-        case FrameStep::SourceRefresh: RefreshSourceSurface(); break;
-        case FrameStep::BusyCursor: ShowBusyCursor(); break;
-        case FrameStep::PixelLoop: {
-            PixelRegion region = RegionToVisit(row.region);
-            if (changesPixels) RecordHistoryStep(window, region.startX, region.startY, region.endX, region.endY);
-            VisitColumns(region, row.progressFormat, operation);
-            break;
-        }
-        case FrameStep::TimerRestart: RestartRefreshTimer(window); break;
-        case FrameStep::CursorRestore: RestoreCursor(); break;
-        case FrameStep::Repaint: RequestRepaint(window); break;
-        case FrameStep::OrderSelection: OrderSelection(); break;
-        case FrameStep::Prepare: {
-            const win32::INT prepared = prepare ? prepare(window) : kPrepareGoOn;
-            if (prepared == kPrepareStop) return;
-            changesPixels = prepared != kPrepareGoOnUnchanged;
-            break;
-        }
-        }
-    }
-    EndHistoryStep(window);
+    RunFrame(row, window, prepare,
+             [&](const PixelRegion& region) { VisitColumns(region, row.progressFormat, operation); });
 }

@@ -1,7 +1,7 @@
 // WorkSurface and SourceSurface: memory DCs, each holding one bitmap.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 void CreatePixelSurfaces(win32::HWND window);
 void DeletePixelSurfaces();

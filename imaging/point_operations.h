@@ -1,7 +1,7 @@
 // Operations that replace every pixel of the Selection by a function of that pixel alone.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 void InvertColors(win32::HWND window);
 void Grayscale(win32::HWND window);

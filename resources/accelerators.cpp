@@ -1,6 +1,6 @@
 #include <iterator>
 
-#include "app/commands.h"
+#include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
 

@@ -1,7 +1,5 @@
 #include <iterator>
 
-#include "imaging/adjustments.h"
-#include "dialogs/settings_dialog.h"
 #include "resources/resource_ids.h"
 #include "resources/resource_script.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/shell.h"
 #include "history/edit_history.h"
 #include "imaging/pixel_surfaces.h"
+#include "program/guards.h"
 #include "storage/recent_files.h"
-#include "view/status_line.h"
+#include "view/canvas.h"
 
 using namespace win32;
 
@@ -49,19 +49,6 @@ HBITMAP LoadBitmapFile(HWND window, BITMAP* record, const char* path) {
 }
 
 void ShowLoadFailure(HWND owner) { MessageBoxA(owner, "BMPファイル読みとりに失敗しました", "エラー", MB_ICONWARNING); }
-
-void ResetView(HWND window) {
-    SelectObject(App.WorkSurface, App.ImageBitmap);
-    SetWindowTextA(window, App.CurrentPath);
-    App.StartX = 0;
-    App.StartY = 0;
-    App.EndX = App.ImageWidth;
-    App.EndY = App.ImageHeight;
-    InvalidateRect(window, nullptr, TRUE);
-    SetModified(0);
-    ClearHistory(window);
-    UpdateStatusText();
-}
 
 namespace {
 

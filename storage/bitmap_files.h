@@ -1,7 +1,7 @@
 // Moving the image between the program and BMP files or the clipboard.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 // "Bitmap files" and "all files", as NUL-separated pairs ending in a second NUL.
 extern const char kBitmapFileFilter[];
@@ -12,7 +12,6 @@ void FillLayerFileDialog(win32::HWND window);
 win32::INT FileExists(const char* path);
 win32::HBITMAP LoadBitmapFile(win32::HWND window, win32::BITMAP* record, const char* path);
 win32::INT SaveBitmapFile(win32::HDC surface, win32::HBITMAP bitmap, const char* path);
-void ResetView(win32::HWND window);
 
 void ShowLoadFailure(win32::HWND owner);
 

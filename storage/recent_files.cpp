@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/commands.h"
+#include "program/commands.h"
 #include "storage/settings_store.h"
 
 using namespace win32;

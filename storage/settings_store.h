@@ -2,7 +2,7 @@
 // silently: the program never reports a registry failure.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 inline constexpr const char* kSettingsRoot = "Ondrel7Software\\Lumatrove";
 inline constexpr const char* kRecentRoot = "Lumatrove\\setting";

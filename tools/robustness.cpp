@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "tests/harness/bmp_bytes.h"
-#include "tests/harness/kill_loop.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/kill_loop.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ int main(int argc, char** argv) {
                 baseline, bmp_bytes::LargestImageInRle().size(), peak, 8192 * 16384 * 4 / 1024);
     std::filesystem::remove_all(scratch);
     int failures = 0;
-    for (auto [writer, name] : {std::pair{harness::Writer::ImageSave, "image saves"},
-                                std::pair{harness::Writer::SettingsWrite, "settings writes"}}) {
+    for (auto [writer, name] : {std::pair{support::Writer::ImageSave, "image saves"},
+                                std::pair{support::Writer::SettingsWrite, "settings writes"}}) {
         const std::string folder = NewFolder();
-        harness::KillLoopFigures f = harness::RunKillLoop(writer, folder, kills, 1, std::size_t{1} << 20);
+        support::KillLoopFigures f = support::RunKillLoop(writer, folder, kills, 1, std::size_t{1} << 20);
         std::printf("%-16s kills tried %d, torn targets %d, leftovers after a kill at most %zu, after the last write %zu\n",
                     name, f.killsTried, f.tornTargets, f.mostLeftovers, f.leftoversAtEnd);
         failures += f.tornTargets != 0 || f.mostLeftovers > 1 || f.leftoversAtEnd != 0;

@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include "dialogs/about_dialog.h"
+#include "history/edit_history.h"
+#include "program/guards.h"
 #include "resources/resource_ids.h"
+#include "view/status_line.h"
 
 using namespace win32;
 
@@ -109,4 +112,17 @@ void CanvasTimerTick(HWND window) {
     // Wraps like the platform's 32-bit counter after years of ticks, rather than overflowing.
     App.MarqueePhase = static_cast<INT>(static_cast<std::uint32_t>(App.MarqueePhase) + 1u);
     InvalidateRect(window, nullptr, FALSE);
+}
+
+void ResetView(HWND window) {
+    SelectObject(App.WorkSurface, App.ImageBitmap);
+    SetWindowTextA(window, App.CurrentPath);
+    App.StartX = 0;
+    App.StartY = 0;
+    App.EndX = App.ImageWidth;
+    App.EndY = App.ImageHeight;
+    InvalidateRect(window, nullptr, TRUE);
+    SetModified(0);
+    ClearHistory(window);
+    UpdateStatusText();
 }

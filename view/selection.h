@@ -1,7 +1,7 @@
 // The rules that set, clamp and order the Selection, and the mouse handlers that drag it.
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 win32::POINT ClientToImage(win32::LPARAM position);
 void ClampSelection(win32::INT validate);

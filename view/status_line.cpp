@@ -1,6 +1,6 @@
 #include "view/status_line.h"
 
-#include "app/commands.h"
+#include "program/commands.h"
 
 using namespace win32;
 

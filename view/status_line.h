@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "program/app_state.h"
 
 void UpdateStatusText();
 void UpdateZoomMenu(win32::HWND window);

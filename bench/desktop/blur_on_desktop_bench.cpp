@@ -11,17 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/commands.h"
-#include "app/main_window.h"
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
-#include "platform/core/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/qt/qt_desktop.h"
-#include "resources/resource_ids.h"
-#include "resources/resource_script.h"
+#include "program/app_state.h"
+#include "program/commands.h"
 #include "storage/bitmap_files.h"
+#include "tests/support/core_inspection.h"
+#include "tests/support/program_start.h"
 
 using namespace win32;
 
@@ -65,18 +63,8 @@ void Settle(core::Backend& backend, bool desktop) {
 // The main window with the image open in a 1920 x 1080 client area, then blurs of the whole image;
 // the median blur in seconds.
 double MedianBlur(core::Backend& backend, bool desktop) {
-    core::SetBackend(&backend);
-    App = AppState{};
-    App.SplashShown = 1;  // the about box of the first paint would wait for an answer
-    App.Instance = CreateModuleInstance(&kResourceScript);
-    RegisterMainWindowClass(App.Instance);
-    HWND window = CreateMainWindow(App.Instance);
-    RECT outer, client;
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    MoveWindow(window, 0, 0, 1920 + (outer.right - outer.left) - client.right,
-               1080 + (outer.bottom - outer.top) - client.bottom, FALSE);
-    ShowWindow(window, SW_SHOWNORMAL);
+    HWND window = support::StartProgram(backend);
+    support::SetClientSize(window, 1920, 1080);
     OpenNamedImageFile(window, TheSetting().image.c_str());
     App.StartX = App.StartY = 0;
     App.EndX = kWidth;

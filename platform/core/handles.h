@@ -1,5 +1,7 @@
 // Typed handle tables. A handle's value packs a generation, a slot index and its kind, so a
 // stale or wrong-kind handle never reaches an object: every look-up checks all three.
+// Generations come from one counter for the process that outlives resets, so a handle from before
+// a reset stays stale after it, although the tables were destroyed and built anew.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,9 @@ enum class HandleKind : std::uint8_t {
 
 inline constexpr unsigned kHandleGenerationShift = 32;
 
+// The process's next handle generation, never 0 (lifecycle.cpp).
+std::uint32_t NewHandleGeneration();
+
 template <class T, HandleKind Kind>
 class HandleTable {
 public:
@@ -44,7 +49,7 @@ public:
             slots_.emplace_back();
         }
         Slot& slot = slots_[index];
-        slot.generation = slot.generation % 0xFFFFFFFFu + 1;
+        slot.generation = NewHandleGeneration();
         slot.object = std::move(object);
         return Encode(index, slot.generation);
     }
@@ -83,16 +88,6 @@ public:
     void ForEach(F&& f) const {
         for (std::size_t i = 1; i < slots_.size(); ++i)
             if (slots_[i].object) f(Encode(i, slots_[i].generation), *slots_[i].object);
-    }
-
-    // Generations survive, so a handle from before the clear stays stale.
-    void Clear() {
-        std::vector<std::unique_ptr<T>> doomed;
-        free_.clear();
-        for (std::size_t i = slots_.size(); i-- > 1;) {
-            if (slots_[i].object) doomed.push_back(std::move(slots_[i].object));
-            free_.push_back(i);
-        }
     }
 
     static std::uintptr_t Encode(std::size_t index, std::uint32_t generation) {

@@ -1,25 +1,24 @@
 #include "platform/core/backend.h"
-#include "platform/core/gdi/internal.h"
-#include "platform/core/kernel/internal.h"
-#include "platform/core/module.h"
-#include "platform/core/registry/internal.h"
-#include "platform/core/user/internal.h"
+#include "platform/core/handles.h"
+#include "platform/core/world.h"
 
 namespace win32::core {
 
-namespace {
-Backend* g_backend = nullptr;
+Core g_core;
+
+void SetBackend(Backend* backend) { g_core.backend = backend; }
+Backend* GetBackend() { return g_core.backend; }
+
+std::uint32_t NewHandleGeneration() {
+    if (++g_core.lastHandleGeneration == 0) ++g_core.lastHandleGeneration;
+    return g_core.lastHandleGeneration;
 }
 
-void SetBackend(Backend* backend) { g_backend = backend; }
-Backend* GetBackend() { return g_backend; }
-
+// The old world goes before the new one is built: the two never hold memory, files or the fast
+// path at once.
 void ResetCoreState() {
-    user::Reset();  // windows first: they hold DCs, bitmaps and menus
-    gdi::Reset();
-    registry::Reset();
-    kernel::Reset();
-    module::Reset();
+    g_core.world.reset();
+    g_core.world = std::make_unique<World>();
 }
 
 }  // namespace win32::core

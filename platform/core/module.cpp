@@ -4,21 +4,14 @@
 
 #include <memory>
 
-#include "platform/core/handles.h"
+#include "platform/core/world.h"
 
 namespace win32::core::module {
 
 namespace {
 
-struct Instance {
-    const ResourceScript* script;
-};
-
-HandleTable<Instance, HandleKind::Instance> g_instances;
-std::uintptr_t g_firstInstance = 0;
-
 const ResourceScript* ScriptOf(HINSTANCE instance) {
-    const Instance* found = g_instances.Get(instance);
+    const Instance* found = S().instances.Get(instance);
     return found ? found->script : nullptr;
 }
 
@@ -69,34 +62,28 @@ const EmbeddedFile* FindFile(HINSTANCE instance, LPCSTR name, UINT type) {
     return script ? FindById(script->files, script->fileCount, name, ofType) : nullptr;
 }
 
-bool IsInstance(HINSTANCE instance) { return g_instances.Get(instance) != nullptr; }
-
-void Reset() {
-    g_instances.Clear();
-    g_firstInstance = 0;
-}
+bool IsInstance(HINSTANCE instance) { return S().instances.Get(instance) != nullptr; }
 
 }  // namespace win32::core::module
 
 namespace win32 {
 
 HINSTANCE CreateModuleInstance(const ResourceScript* script) {
-    using core::module::g_firstInstance;
-    using core::module::g_instances;
     if (!script) return nullptr;
+    core::module::State& s = core::module::S();
     std::uintptr_t handle = 0;
-    g_instances.ForEach([&](std::uintptr_t existing, const core::module::Instance& instance) {
+    s.instances.ForEach([&](std::uintptr_t existing, const core::module::Instance& instance) {
         if (instance.script == script) handle = existing;
     });
-    if (!handle) handle = g_instances.Add(std::make_unique<core::module::Instance>(core::module::Instance{script}));
-    if (!g_firstInstance) g_firstInstance = handle;
+    if (!handle) handle = s.instances.Add(std::make_unique<core::module::Instance>(core::module::Instance{script}));
+    if (!s.firstInstance) s.firstInstance = handle;
     return core::ToHandle<HINSTANCE>(handle);
 }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 HMODULE GetModuleHandleA(LPCSTR name) {
-    return name ? nullptr : core::ToHandle<HMODULE>(core::module::g_firstInstance);
+    return name ? nullptr : core::ToHandle<HMODULE>(core::module::S().firstInstance);
 }
 
 }  // namespace win32

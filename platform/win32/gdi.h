@@ -103,27 +103,11 @@ struct COLUMN_SPAN {
 };
 BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span);
 
-// GetPixel and SetPixel are the hot path of every image operation, so they are inline and call
-// nothing that could write memory: the compiler may then keep a DC's record in registers for a
-// whole loop of pixel calls.
+// GetPixel and SetPixel are the hot path of every image operation, so on a memory DC they are
+// inline and look up nothing but the DC's record. A window's DC takes a call, which keeps the
+// window's frame and what is known of it in step; as that call may write memory, a loop of pixel
+// calls reads the record again for each pixel instead of keeping it in registers.
 namespace detail {
-// What SetPixel overwrote in a window's framebuffer, so that a paint repeating the last one can
-// put back what lay under the last one's pixels instead of drawing everything again.
-struct PixelLogEntry {
-    std::uint32_t* at;
-    std::uint32_t old;
-};
-struct PixelLog {
-    PixelLogEntry* entries;
-    unsigned long long count;  // beyond capacity: entries were lost
-    unsigned long long capacity;
-};
-inline void Note(PixelLog& log, std::uint32_t* at) {
-    unsigned long long n = log.count;
-    if (n < log.capacity) log.entries[n] = PixelLogEntry{at, *at};
-    log.count = n + 1;
-}
-
 // One record per device context, indexed by the handle's slot; slot 0 and free slots are empty.
 // No field has the type of a pixel, so pixel stores never alias the records.
 struct DcFastPath {
@@ -131,18 +115,23 @@ struct DcFastPath {
     std::uint32_t* origin;     // pixel (0, 0) of the DC's coordinate space
     std::intptr_t xStride;     // distance between horizontal neighbours, in pixels
     std::intptr_t yStride;     // and between vertical ones
-    std::intptr_t left, top;   // readable and writable rectangle, DC coordinates
+    std::intptr_t left, top;   // readable and writable rectangle, DC coordinates; empty for a window's DC
     std::uintptr_t width, height;  // its size
     std::intptr_t directWrite; // nonzero when a written colour is stored as it is (24/32 bpp)
     bool* written;             // the bitmap's mark of an inline write; never null
-    PixelLog* log;             // a window's framebuffer: where writes are noted; else null
+    std::intptr_t window;      // nonzero for a window's DC, whose pixels are reached by a call
 };
+// The one global of the platform's state, on purpose: a loop of pixel calls reads it without a
+// call. It points into the table of the core's world, and a reset that builds the world anew
+// builds the table anew with it.
 extern DcFastPath* g_dcFastPaths;       // never null
 extern std::uintptr_t g_dcFastPathCount;  // at least 1
 inline constexpr unsigned kHandleIndexShift = 8;
 inline constexpr std::uintptr_t kHandleIndexMask = 0xFFFFFF;
 // The colour a pixel of the DC's format holds when color is written; it reads only.
 [[gnu::pure]] COLORREF QuantiseForDc(HDC hdc, COLORREF color);
+COLORREF WindowGetPixel(HDC hdc, int x, int y);
+COLORREF WindowSetPixel(HDC hdc, int x, int y, COLORREF color);
 
 inline const DcFastPath& FastPathOf(HDC hdc) {
     auto value = reinterpret_cast<std::uintptr_t>(hdc);
@@ -156,7 +145,7 @@ struct PixelAt {
     bool inside;
     bool directWrite;
     bool* written;
-    PixelLog* log;
+    bool window;
 };
 inline PixelAt Locate(HDC hdc, int x, int y) {
     const DcFastPath& f = FastPathOf(hdc);
@@ -166,13 +155,13 @@ inline PixelAt Locate(HDC hdc, int x, int y) {
     std::uintptr_t width = f.width, height = f.height;
     bool direct = f.directWrite != 0;
     bool* written = f.written;
-    PixelLog* log = f.log;
+    bool matches = handle == reinterpret_cast<std::uintptr_t>(hdc);
+    bool window = matches && f.window != 0;
     // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it. The
     // tests are combined without branches, so the ones a loop does not change are done once.
-    bool inside = (static_cast<int>(handle == reinterpret_cast<std::uintptr_t>(hdc)) &
-                   static_cast<int>(static_cast<std::uintptr_t>(x - left) < width) &
+    bool inside = (static_cast<int>(matches) & static_cast<int>(static_cast<std::uintptr_t>(x - left) < width) &
                    static_cast<int>(static_cast<std::uintptr_t>(y - top) < height)) != 0;
-    return PixelAt{origin, x * xStride + y * yStride, inside, direct, written, log};
+    return PixelAt{origin, x * xStride + y * yStride, inside, direct, written, window};
 }
 }  // namespace detail
 
@@ -180,13 +169,13 @@ inline COLORREF GetPixel(HDC hdc, int x, int y) {
     detail::PixelAt p = detail::Locate(hdc, x, y);
     // Every stored pixel is a 24-bit colour already; the mask tells the compiler, which then turns
     // the callers' signed channel arithmetic into plain shifts.
-    return p.inside ? p.origin[p.index] & 0x00FFFFFF : CLR_INVALID;
+    if (p.inside) return p.origin[p.index] & 0x00FFFFFF;
+    return p.window ? detail::WindowGetPixel(hdc, x, y) : CLR_INVALID;
 }
 inline COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     detail::PixelAt p = detail::Locate(hdc, x, y);
-    if (!p.inside) return CLR_INVALID;
+    if (!p.inside) return p.window ? detail::WindowSetPixel(hdc, x, y, color) : CLR_INVALID;
     color = p.directWrite ? color & 0x00FFFFFF : detail::QuantiseForDc(hdc, color);
-    if (p.log) detail::Note(*p.log, p.origin + p.index);
     p.origin[p.index] = color;
     // A bool store aliases neither the records nor the pixels, so loops keep both in registers.
     *p.written = true;

@@ -20,6 +20,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWindowTimeout = 10s;
+// A start, the first on a fresh machine above all, may take longer than a window of the running program.
+constexpr auto kStartTimeout = 30s;
 
 // ---------------------------------------------------------------- an independent model of the files
 
@@ -142,23 +144,20 @@ protected:
     std::string StartAndCloseSplash(const std::vector<std::string>& arguments = {},
                                     const std::string& executable = LUMATROVE_PROGRAM) {
         program_ = std::make_unique<Program>(*x_, folder_.string(), arguments, executable, environment_);
-        std::string main = program_->WindowNamed("Lumatrove", kWindowTimeout);
-        EXPECT_FALSE(main.empty()) << "the main window did not appear";
+        std::string main = program_->WindowNamed("Lumatrove", kStartTimeout);
+        EXPECT_FALSE(main.empty()) << "the main window did not appear" << (program_->Alive() ? "" : "; the program ended");
         std::string splash = program_->NewWindow({main}, kWindowTimeout);
         EXPECT_FALSE(splash.empty()) << "the splash did not appear";
-        program_->Keys(splash, "Return");
-        EXPECT_TRUE(program_->Gone(splash, kWindowTimeout)) << "Enter did not close the splash";
+        EXPECT_TRUE(program_->PressUntilGone(splash, "Return", kWindowTimeout)) << "Enter did not close the splash";
         return main;
     }
 
     // Opens a file through the open dialog, typing its full path.
     void OpenThroughDialog(const std::string& main, const std::string& path) {
-        program_->Keys(main, "ctrl+o");
-        std::string dialog = program_->NewWindow({main}, kWindowTimeout);
+        std::string dialog = program_->PressUntilNewWindow(main, "ctrl+o", {main}, kWindowTimeout);
         ASSERT_FALSE(dialog.empty()) << "Ctrl+O opened no file dialog";
-        program_->Type(dialog, path);
-        program_->Keys(dialog, "Return");
-        ASSERT_TRUE(program_->Gone(dialog, kWindowTimeout));
+        ASSERT_TRUE(program_->TypeInField(dialog, path, kWindowTimeout)) << "the path did not land in the dialog";
+        ASSERT_TRUE(program_->PressUntilGone(dialog, "Return", kWindowTimeout));
         ASSERT_TRUE(WaitUntil([&] { return program_->NameOf(main) == path; }, kWindowTimeout))
             << "the title names the file once it is open";
     }
@@ -283,13 +282,10 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     EXPECT_TRUE(IsDashed(leftEdge));
     EXPECT_TRUE(IsDashed(rightEdge));
 
-    program_->Keys(main, "ctrl+s");
-    std::string dialog = program_->NewWindow({main}, kWindowTimeout);
+    std::string dialog = program_->PressUntilNewWindow(main, "ctrl+s", {main}, kWindowTimeout);
     ASSERT_FALSE(dialog.empty()) << "Ctrl+S opened no file dialog";
-    program_->Keys(dialog, "ctrl+a");
-    program_->Type(dialog, Path("saved.bmp"));
-    program_->Keys(dialog, "Return");
-    ASSERT_TRUE(program_->Gone(dialog, kWindowTimeout));
+    ASSERT_TRUE(program_->TypeInField(dialog, Path("saved.bmp"), kWindowTimeout)) << "the path did not land in the dialog";
+    ASSERT_TRUE(program_->PressUntilGone(dialog, "Return", kWindowTimeout));
     const std::size_t size = 54 + static_cast<std::size_t>(original.width) * original.height * 4;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -358,8 +354,7 @@ TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAccelerat
     EXPECT_TRUE(WaitUntil([&] { return CanvasShows(Inverted(original), &left, &top); }, kWindowTimeout))
         << "the menu's inversion did not run while the about box was open, or F3 did";
     EXPECT_FALSE(program_->Gone(about, std::chrono::milliseconds(0))) << "the about box closed";
-    program_->Keys(about, "Return");
-    EXPECT_TRUE(program_->Gone(about, kWindowTimeout));
+    EXPECT_TRUE(program_->PressUntilGone(about, "Return", kWindowTimeout));
 }
 
 TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelectsTheExactPixels) {

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,8 @@ namespace desktop {
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(50);
+// How long keys may take to show their effect before they count as lost.
+constexpr auto kLanding = std::chrono::milliseconds(2000);
 
 void Stop(pid_t pid) {
     if (pid <= 0) return;
@@ -136,8 +140,19 @@ std::optional<int> Program::WaitForExit(std::chrono::milliseconds timeout) {
     return status_;
 }
 
+// xdotool's search by process counts the root window among the program's windows: taken for a
+// window that had yet to appear, it would never close.
 std::vector<std::string> Program::Windows() {
-    return Lines(X("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " '' 2>/dev/null"));
+    if (root_.empty()) {
+        if (Display* display = XOpenDisplay(display_.c_str())) {
+            root_ = std::to_string(DefaultRootWindow(display));
+            XCloseDisplay(display);
+        }
+    }
+    std::vector<std::string> windows =
+        Lines(X("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " '' 2>/dev/null"));
+    std::erase(windows, root_);
+    return windows;
 }
 
 std::string Program::NewWindow(const std::vector<std::string>& known, std::chrono::milliseconds timeout) {
@@ -187,6 +202,39 @@ void Program::Press(const std::string& keys) { X("xdotool key --delay 30 " + key
 
 void Program::Type(const std::string& window, const std::string& text) {
     X("xdotool windowfocus --sync " + window + " type --delay 10 " + Quoted(text));
+}
+
+bool Program::TypeInField(const std::string& window, const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitUntil(
+        [&] {
+            Keys(window, "ctrl+a");
+            Type(window, text);
+            Keys(window, "ctrl+a ctrl+c");
+            return WaitUntil([&] { return X("xclip -selection clipboard -o 2>/dev/null") == text; }, kLanding);
+        },
+        timeout);
+}
+
+bool Program::PressUntilGone(const std::string& window, const std::string& keys, std::chrono::milliseconds timeout) {
+    return WaitUntil(
+        [&] {
+            if (Gone(window, std::chrono::milliseconds(0))) return true;
+            Keys(window, keys);
+            return Gone(window, kLanding);
+        },
+        timeout);
+}
+
+std::string Program::PressUntilNewWindow(const std::string& window, const std::string& keys,
+                                         const std::vector<std::string>& known, std::chrono::milliseconds timeout) {
+    std::string found;
+    WaitUntil(
+        [&] {
+            Keys(window, keys);
+            return !(found = NewWindow(known, kLanding)).empty();
+        },
+        timeout);
+    return found;
 }
 
 void Program::Origin(const std::string& window, int* x, int* y) {

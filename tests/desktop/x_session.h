@@ -82,6 +82,15 @@ public:
     // Keys to whatever has the keyboard now (an open menu).
     void Press(const std::string& keys);
     void Type(const std::string& window, const std::string& text);
+    // Keys sent to a window that has only just appeared can be lost, so these check that they
+    // landed and send them again until they have. TypeInField replaces the text of the window's
+    // focused field and reads it back through the clipboard; PressUntilGone presses keys at a
+    // window until it is gone; PressUntilNewWindow until a window not among known shows, and
+    // gives that window, or empty after the timeout.
+    bool TypeInField(const std::string& window, const std::string& text, std::chrono::milliseconds timeout);
+    bool PressUntilGone(const std::string& window, const std::string& keys, std::chrono::milliseconds timeout);
+    std::string PressUntilNewWindow(const std::string& window, const std::string& keys,
+                                    const std::vector<std::string>& known, std::chrono::milliseconds timeout);
     // The top-left corner of a window on the screen.
     void Origin(const std::string& window, int* x, int* y);
     Screenshot Shoot();
@@ -90,6 +99,7 @@ private:
     std::string display_;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    std::string root_;
 };
 
 }  // namespace desktop

@@ -15,6 +15,24 @@ namespace win32::core {
 inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 27;
 inline constexpr int kMaxBitmapSide = 65535;
 
+namespace gdi {
+class FrameJournal;
+}
+
+// A copy of a framebuffer's pixels is no frame: it keeps no journal.
+class JournalHolder {
+public:
+    JournalHolder() = default;
+    JournalHolder(const JournalHolder&) {}
+    JournalHolder& operator=(const JournalHolder&) { return *this; }
+    ~JournalHolder();
+    gdi::FrameJournal* get() const { return journal_; }
+    void reset(gdi::FrameJournal* journal);
+
+private:
+    gdi::FrameJournal* journal_ = nullptr;
+};
+
 // Columns suit the operations, which visit columns; rows suit a desktop, which shows rows.
 enum class PixelLayout : std::uint8_t { Columns, Rows };
 
@@ -26,9 +44,10 @@ struct Bitmap {
     // Red, green and blue of a 16-bit pixel: 5-5-5 unless a file gave its own.
     std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
     PixelLayout layout = PixelLayout::Columns;
-    // Set by the inline SetPixel; every other write path bumps `version` instead (MarkWritten).
+    // Set by the inline SetPixel; every other write path clears `version` instead (Touch).
     bool writtenInline = false;
     std::uint64_t version = 0;
+    JournalHolder journal;  // a window's framebuffer alone has one
     std::vector<COLORREF> palette;  // for 1, 4 and 8 bits per pixel
     // Laid out as `layout` says. Every value is already a colour of the bitmap's format.
     PixelBuffer pixels;
@@ -47,6 +66,7 @@ struct Bitmap {
 // A content version that differs from every earlier one of any bitmap: a stretch whose source
 // still has the version it had last time may reuse what it computed then.
 std::uint64_t CurrentVersion(Bitmap& bitmap);
-void MarkWritten(Bitmap& bitmap);
+// Every write to a bitmap's pixels but the inline SetPixel's ends here, and gives it a new version.
+void Touch(Bitmap& bitmap);
 
 }  // namespace win32::core

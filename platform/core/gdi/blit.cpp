@@ -6,9 +6,9 @@
 
 #include <immintrin.h>
 
-#include "platform/core/gdi/repeated_paints.h"
+#include "platform/core/gdi/painters.h"
 #include "platform/core/gdi/state.h"
-#include "platform/core/gdi/worker_threads.h"
+#include "platform/core/world.h"
 
 namespace win32::core::gdi {
 
@@ -25,12 +25,6 @@ struct Span {
 // Offsets o in [0, size) for which start + o lies in [low, high).
 Span ClipSpan(Offset start, Offset size, Offset low, Offset high) {
     return Span{std::max<Offset>(0, low - start), std::min<Offset>(size, high - start)};
-}
-
-// Part k of `parts` of the offsets [0, n): whole multiples of grain, but for the last.
-Span PartOf(Offset n, int parts, int k, Offset grain) {
-    Offset size = (n + parts * grain - 1) / (parts * grain) * grain;
-    return Span{std::min(n, k * size), std::min(n, (k + 1) * size)};
 }
 
 // Pixels (i, j) of a block of a store, i to the right and j downwards.
@@ -187,7 +181,6 @@ void CopyBlock(Bitmap& dst, Offset dstX, Offset dstY, Bitmap& src, Offset srcX, 
         Quantiser quantise(dst);
         CopyPixels(BlockAt(dst, dstX, dstY), BlockAt(src, srcX, srcY), columns, rows, &quantise);
     }
-    MarkWritten(dst);
 }
 
 // The source pixels that fall on destination offset i of an axis scaled from srcSize to
@@ -313,13 +306,13 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
 }
 
 // A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
-// four pixels at a time, laid out as the target is. Only the target's columns in `part` are made.
-void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Span part) {
-    Offset n = part.end, m = static_cast<Offset>(rows.src.size());
+// four pixels at a time, laid out as the target is.
+void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
+    Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     std::ptrdiff_t next = source.lineLength;
     Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
     auto topLeft = [&](Offset i, Offset j) { return source.Line(x0 + 2 * i) + y0 + 2 * j; };
-    for (Offset i = part.begin; i < n; i += 4)
+    for (Offset i = 0; i < n; i += 4)
         for (Offset j = 0; j < m; j += 4) {
             if (i + 4 > n || j + 4 > m) {
                 for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
@@ -339,16 +332,6 @@ void HalveColumns(Block out, const LineSource& source, const AxisMap& cols, cons
             for (int k = 0; k < 4; ++k)
                 Store4(out.ys == 1 ? out.at + (i + k) * out.xs + j : out.at + (j + k) * out.ys + i, v[k]);
         }
-}
-
-// One core cannot draw on all of the memory's bandwidth, which is what a halving waits on: the
-// columns are shared out among a few threads, 16 at a time to keep a row's cache lines apart.
-// The other passes keep to one core, which meets their budget: an operation started at once after
-// a paint that woke the threads runs slower for some milliseconds.
-void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
-    Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
-    int parts = PartsFor(5 * n * m * Offset{sizeof(std::uint32_t)});
-    RunParts(parts, [&](int k) { HalveColumns(out, source, cols, rows, PartOf(n, parts, k, 16)); });
 }
 
 // What a blit computed from a source in a state it still has needs no computing again: a canvas
@@ -388,10 +371,16 @@ struct BlockCache {
     CachedBlock* lastFound = slots;  // a checker asks for the same tile hundreds of times in a row
 };
 
-BlockCache& Blocks() {
-    static BlockCache cache;
-    return cache;
-}
+}  // namespace
+
+struct KeptBlocks {
+    BlockCache cache;
+};
+void PartDeleter::operator()(KeptBlocks* part) const { delete part; }
+
+namespace {
+
+BlockCache& Blocks() { return MadeOnFirstUse(S().keptBlocks).cache; }
 
 CachedBlock* Find(const BlockKey& key) {
     BlockCache& cache = Blocks();
@@ -461,7 +450,7 @@ RECT Written(Offset x, Offset y, Offset columns, Offset rows) {
     return RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + columns), static_cast<LONG>(y + rows)};
 }
 
-RECT BlitCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
+RECT BlitCopy(const DcView& d, const DcView& s, const Operation& b) {
     Span cols = ClipSpan(b.x, b.width, d.drawable.left, d.drawable.right);
     Span fromCols = ClipSpan(b.srcX, b.width, s.bounds.left, s.bounds.right);
     Span rows = ClipSpan(b.y, b.height, d.drawable.top, d.drawable.bottom);
@@ -483,7 +472,7 @@ RECT BlitCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
     return Written(dstX, dstY, i1 - i0, j1 - j0);
 }
 
-RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
+RECT StretchCopy(const DcView& d, const DcView& s, const Operation& b) {
     // The DCs' rectangles, in their own coordinates, also say where their bitmaps lie.
     BlockKey key{.kind = BlockKind::Stretch,
                  .layout = d.bitmap->layout,
@@ -540,7 +529,6 @@ RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
         c->firstRow = rows.first;
         if (direct) {
             c->valid = true;
-            MarkWritten(*d.bitmap);
             return Written(dstX, dstY, static_cast<Offset>(cols.src.size()), static_cast<Offset>(rows.src.size()));
         }
     }
@@ -550,49 +538,12 @@ RECT StretchCopy(const DcView& d, const DcView& s, const SurfaceBlit& b) {
     return Written(dstX, dstY, c->block.width, c->block.height);
 }
 
-// Every blit goes by the record of repeated paints, which may find it already done.
-BOOL Draw(HDC dest, const DcView& d, const DcView& s, const SurfaceBlit& blit) {
-    const DeviceContext& dc = *DcOf(dest);
-    if (BeforeSurfaceWrite(dc, d, &blit, &s)) return TRUE;
-    RECT written = CopyBetween(d, s, blit);
-    AfterSurfaceWrite(dc, d, written, &blit, &s);
-    return TRUE;
-}
-
 }  // namespace
 
-RECT CopyBetween(const DcView& dest, const DcView& src, const SurfaceBlit& blit) {
-    return blit.stretch ? StretchCopy(dest, src, blit) : BlitCopy(dest, src, blit);
+RECT CopyBetween(const DcView& dest, const DcView& src, const Operation& op) {
+    return op.kind == Operation::Kind::Stretch ? StretchCopy(dest, src, op) : BlitCopy(dest, src, op);
 }
 
-void ForgetKeptBlocks() {
-    BlockCache& cache = Blocks();
-    for (CachedBlock& c : cache.slots) c = CachedBlock{};
-}
+void ForgetKeptBlocks() { S().keptBlocks.reset(); }
 
 }  // namespace win32::core::gdi
-
-namespace win32 {
-
-using namespace core;
-using namespace core::gdi;
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-    DcView d, s;
-    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0) return FALSE;
-    if (!d.bitmap || !s.bitmap) return TRUE;
-    return Draw(dest, d, s, SurfaceBlit{false, x, y, width, height, srcX, srcY, width, height});
-}
-
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop) {
-    if (width == srcWidth && height == srcHeight) return BitBlt(dest, x, y, width, height, src, srcX, srcY, rop);
-    DcView d, s;
-    if (rop != SRCCOPY || !ViewOf(dest, &d) || !ViewOf(src, &s) || width < 0 || height < 0 || srcWidth < 0 ||
-        srcHeight < 0)
-        return FALSE;
-    if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
-    return Draw(dest, d, s, SurfaceBlit{true, x, y, width, height, srcX, srcY, srcWidth, srcHeight});
-}
-
-}  // namespace win32

@@ -17,13 +17,16 @@ Bitmap* BitmapOf(HBITMAP bitmap);
 // Deletes a bitmap even while DCs hold it; those DCs then hold nothing and draw nowhere.
 void DestroyBitmap(HBITMAP bitmap);
 
+// A window's framebuffer: black, laid out in rows as a desktop shows them, with the journal of what
+// is drawn into it; null when memory is short or the size over the limit.
+HBITMAP AddFramebuffer(int width, int height);
 // A DC that draws into a bitmap (a window's framebuffer) at an offset, clipped to a rectangle in
 // the DC's own coordinates. Released with DeleteDC.
 HDC CreateSurfaceDC(HBITMAP surface, POINT origin, const RECT& clip);
 // DCs on a bitmap re-read its extent and pixels after it was resized in place.
 void SurfaceChanged(HBITMAP surface);
 // A paint of a window's DC from BeginPaint to EndPaint: one that repeats the last paint of the
-// framebuffer does not draw again what is already there (gdi_repeated_paints.cpp).
+// framebuffer does not draw again what is already there (frame_journal.cpp).
 void BeginSurfacePaint(HDC hdc);
 void EndSurfacePaint(HDC hdc);
 // The parts of a framebuffer that may differ from what it held at the last call, as bands of rows
@@ -43,7 +46,5 @@ constexpr bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.b
 constexpr bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-
-void Reset();
 
 }  // namespace win32::core::gdi

@@ -2,37 +2,17 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "platform/core/gdi/internal.h"
-#include "platform/core/gdi/repeated_paints.h"
+#include "platform/core/gdi/frame_journal.h"
 #include "platform/core/gdi/state.h"
+#include "platform/core/world.h"
 
 namespace win32::core::gdi {
 
 namespace {
 
-struct Brush {
-    COLORREF color;
-};
-
-// The stock brushes the platform numbers 0 to 4, from white to black.
-constexpr COLORREF kStockBrushColours[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
-constexpr int kStockBrushCount = sizeof kStockBrushColours / sizeof kStockBrushColours[0];
-
-struct State {
-    HandleTable<DeviceContext, HandleKind::DeviceContext> dcs;
-    HandleTable<Bitmap, HandleKind::Bitmap> bitmaps;
-    HandleTable<Brush, HandleKind::Brush> brushes;
-    std::uintptr_t stockBrushes[kStockBrushCount] = {};
-    // A memory DC's start bitmap belongs to it: it goes nowhere else and dies with the DC.
-    std::unordered_map<std::uintptr_t, std::uintptr_t> defaultBitmapOwner;
-};
-
-State& S() {
-    static State state;
-    return state;
-}
+constexpr COLORREF kStockBrushColours[kStockBrushCount] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
 
 std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
@@ -186,7 +166,6 @@ void DestroyBitmap(HBITMAP bitmap) {
         RefreshFastPath(ToHandle<HDC>(handle));
     });
     s.defaultBitmapOwner.erase(value);
-    ForgetSurface(value);
     s.bitmaps.Remove(value);
 }
 
@@ -207,22 +186,13 @@ HDC CreateScreenDC() {
 
 void SurfaceChanged(HBITMAP surface) {
     std::uintptr_t value = Value(surface);
-    SurfaceResized(value);
+    Bitmap* frame = S().bitmaps.Get(value);
+    if (!frame) return;
+    if (FrameJournal* journal = frame->journal.get()) journal->Resized();
+    Touch(*frame);
     S().dcs.ForEach([&](std::uintptr_t handle, DeviceContext& dc) {
         if (dc.bitmap == value) RefreshFastPath(ToHandle<HDC>(handle));
     });
-}
-
-void Reset() {
-    State& s = S();
-    s.dcs.Clear();
-    s.bitmaps.Clear();
-    s.brushes.Clear();
-    std::fill(std::begin(s.stockBrushes), std::end(s.stockBrushes), 0);
-    s.defaultBitmapOwner.clear();
-    ResetFastPaths();
-    ForgetKeptBlocks();
-    ForgetSurfaces();
 }
 
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
@@ -237,15 +207,14 @@ bool BrushColour(HBRUSH brush, COLORREF* colour) {
 namespace win32::core {
 
 std::uint64_t CurrentVersion(Bitmap& bitmap) {
-    static std::uint64_t last = 0;
     if (bitmap.version == 0 || bitmap.writtenInline) {
-        bitmap.version = ++last;
+        bitmap.version = ++gdi::S().lastVersion;
         bitmap.writtenInline = false;
     }
     return bitmap.version;
 }
 
-void MarkWritten(Bitmap& bitmap) { bitmap.version = 0; }
+void Touch(Bitmap& bitmap) { bitmap.version = 0; }
 
 }  // namespace win32::core
 
@@ -308,7 +277,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         return reinterpret_cast<HGDIOBJ>(previous);
     }
     Bitmap* bitmap = s.bitmaps.Get(value);
-    if (!bitmap || dc->kind != DcKind::Memory) return nullptr;
+    // A window's framebuffer is drawn into through the window's DCs alone, which its journal hears of.
+    if (!bitmap || dc->kind != DcKind::Memory || bitmap->journal.get()) return nullptr;
     std::uintptr_t previous = dc->bitmap;
     if (value == previous) return object;
     auto owner = s.defaultBitmapOwner.find(value);
@@ -325,7 +295,6 @@ BOOL DeleteObject(HGDIOBJ object) {
     Bitmap* bitmap = s.bitmaps.Get(value);
     if (!bitmap || bitmap->selectedCount > 0) return FALSE;
     if (s.defaultBitmapOwner.count(value)) return TRUE;
-    ForgetSurface(value);
     s.bitmaps.Remove(value);
     return TRUE;
 }

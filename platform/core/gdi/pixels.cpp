@@ -1,20 +1,19 @@
 // Direct pixel access: the records behind the inline GetPixel/SetPixel, kept current for every DC,
 // the format conversion those leave to the core, and whole columns of 32-bpp bitmaps.
-#include <vector>
-
 #include "platform/core/gdi/internal.h"
-#include "platform/core/gdi/repeated_paints.h"
 #include "platform/core/gdi/state.h"
+#include "platform/core/world.h"
 
+// What the fast path shows while no table is published: the record of no DC, whose rectangle is empty.
 namespace win32::detail {
 namespace {
 bool g_nowhere = false;
-DcFastPath NoDc() {
+constexpr DcFastPath NoDc() {
     DcFastPath f{};
     f.written = &g_nowhere;
     return f;
 }
-DcFastPath g_noDc = NoDc();
+constinit DcFastPath g_noDc = NoDc();
 }
 DcFastPath* g_dcFastPaths = &g_noDc;
 std::uintptr_t g_dcFastPathCount = 1;
@@ -24,36 +23,44 @@ namespace win32::core::gdi {
 
 namespace {
 
-std::vector<detail::DcFastPath>& Records() {
-    static std::vector<detail::DcFastPath> records;
-    return records;
-}
-
 std::uintptr_t SlotOf(HDC hdc) {
     return reinterpret_cast<std::uintptr_t>(hdc) >> detail::kHandleIndexShift & detail::kHandleIndexMask;
 }
 
-void Publish() {
-    if (Records().empty()) Records().push_back(detail::NoDc());
-    detail::g_dcFastPaths = Records().data();
-    detail::g_dcFastPathCount = Records().size();
-}
-
 }  // namespace
 
-void RefreshFastPath(HDC hdc) {
-    std::vector<detail::DcFastPath>& records = Records();
-    std::uintptr_t slot = SlotOf(hdc);
-    if (slot >= records.size()) {
-        records.resize(slot + 1, detail::NoDc());
+FastPathTable::FastPathTable() : records_(1, detail::NoDc()) { Publish(); }
+
+FastPathTable::~FastPathTable() {
+    detail::g_dcFastPaths = &detail::g_noDc;
+    detail::g_dcFastPathCount = 1;
+}
+
+void FastPathTable::Publish() {
+    detail::g_dcFastPaths = records_.data();
+    detail::g_dcFastPathCount = records_.size();
+}
+
+detail::DcFastPath& FastPathTable::At(std::uintptr_t slot) {
+    if (slot >= records_.size()) {
+        records_.resize(slot + 1, detail::NoDc());
         Publish();
     }
-    detail::DcFastPath& f = records[slot];
+    return records_[slot];
+}
+
+void FastPathTable::Clear(std::uintptr_t slot) {
+    if (slot < records_.size()) records_[slot] = detail::NoDc();
+}
+
+void RefreshFastPath(HDC hdc) {
+    detail::DcFastPath& f = S().fastPaths.At(SlotOf(hdc));
     f = detail::NoDc();
     DcView view;
     if (!ViewOf(hdc, &view)) return;
     f.handle = reinterpret_cast<std::uintptr_t>(hdc);
-    if (!view.bitmap || IsEmpty(view.drawable)) return;
+    f.window = DcOf(hdc)->kind == DcKind::Surface;
+    if (f.window || !view.bitmap || IsEmpty(view.drawable)) return;
     const Bitmap& b = *view.bitmap;
     // Computed as an address, not by pointer arithmetic: DC (0, 0) may lie outside the surface.
     std::intptr_t offset = view.dx * b.XStride() + view.dy * b.YStride();
@@ -68,19 +75,9 @@ void RefreshFastPath(HDC hdc) {
     f.height = static_cast<std::uintptr_t>(view.drawable.bottom - view.drawable.top);
     f.directWrite = b.bitsPerPixel >= 24;
     f.written = &view.bitmap->writtenInline;
-    if (DcOf(hdc)->kind == DcKind::Surface) f.log = SurfaceLog(DcOf(hdc)->bitmap);
 }
 
-void ClearFastPath(HDC hdc) {
-    std::uintptr_t slot = SlotOf(hdc);
-    if (slot < Records().size()) Records()[slot] = detail::NoDc();
-}
-
-void ResetFastPaths() {
-    Records().clear();
-    Records().shrink_to_fit();
-    Publish();
-}
+void ClearFastPath(HDC hdc) { S().fastPaths.Clear(SlotOf(hdc)); }
 
 }  // namespace win32::core::gdi
 
@@ -100,7 +97,7 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
     span->bits = b.pixels.data() + b.Index(x, first);
     span->first = first;
     span->last = last;
-    core::MarkWritten(b);  // the caller may write through the pointer
+    core::Touch(b);  // the caller may write through the pointer
     return TRUE;
 }
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/internal.h"
@@ -34,6 +37,16 @@ struct DcView {
     RECT drawable{};  // bounds within the clip: what may be read by GetPixel and written
 };
 
+// A drawing call as a repeated paint must give it again: a blit, a stretch or a fill.
+struct Operation {
+    enum class Kind : std::uint8_t { Blit, Stretch, Fill };
+    Kind kind = Kind::Blit;
+    int x = 0, y = 0, width = 0, height = 0;  // the destination rectangle, DC coordinates
+    int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    COLORREF colour = 0;  // a fill's, as the destination stores it
+    bool operator==(const Operation&) const = default;
+};
+
 DeviceContext* DcOf(HDC hdc);
 // False for anything that is not a DC; a DC that holds nothing gives an empty view.
 bool ViewOf(HDC hdc, DcView* view);
@@ -42,7 +55,25 @@ bool ViewOf(const DeviceContext& dc, DcView* view);
 // The inline GetPixel/SetPixel records, kept current by every change to a DC.
 void RefreshFastPath(HDC hdc);
 void ClearFastPath(HDC hdc);
-void ResetFastPaths();
+
+// The storage of those records, one per DC slot, that win32::detail::g_dcFastPaths points at
+// while it lives; when it goes, the global points at the record of no DC again.
+class FastPathTable {
+public:
+    FastPathTable();
+    ~FastPathTable();
+    FastPathTable(const FastPathTable&) = delete;
+    FastPathTable& operator=(const FastPathTable&) = delete;
+
+    // The record of a slot, the table grown to hold it.
+    detail::DcFastPath& At(std::uintptr_t slot);
+    // Empties a slot's record, if the table holds it.
+    void Clear(std::uintptr_t slot);
+
+private:
+    void Publish();
+    std::vector<detail::DcFastPath> records_;
+};
 
 // The 24-bit colour values a format can hold. Bulk converters use a Quantiser; it remembers
 // recent palette look-ups, which are the slow case.
@@ -78,5 +109,31 @@ bool BrushColour(HBRUSH brush, COLORREF* colour);
 
 // Drops the blocks BitBlt and StretchBlt keep for their next calls.
 void ForgetKeptBlocks();
+
+struct Brush {
+    COLORREF color;
+};
+// The stock brushes the platform numbers 0 to 4, from white to black.
+inline constexpr int kStockBrushCount = 5;
+
+// Parts of the state that only their own sources know, made there on first use (MadeOnFirstUse).
+struct KeptBlocks;  // gdi/blit.cpp
+struct PartDeleter {
+    void operator()(KeptBlocks* part) const;
+};
+
+// The GDI's part of the core's world.
+struct State {
+    HandleTable<DeviceContext, HandleKind::DeviceContext> dcs;
+    HandleTable<Bitmap, HandleKind::Bitmap> bitmaps;
+    HandleTable<Brush, HandleKind::Brush> brushes;
+    std::uintptr_t stockBrushes[kStockBrushCount] = {};
+    // A memory DC's start bitmap belongs to it: it goes nowhere else and dies with the DC.
+    std::unordered_map<std::uintptr_t, std::uintptr_t> defaultBitmapOwner;
+    std::uint64_t lastVersion = 0;  // the newest content version handed out (CurrentVersion)
+    // Declared after the bitmaps, so it goes before their pixels do.
+    FastPathTable fastPaths;
+    std::unique_ptr<KeptBlocks, PartDeleter> keptBlocks;
+};
 
 }  // namespace win32::core::gdi

@@ -1,13 +1,9 @@
 #include <unistd.h>
 
 #include "platform/core/kernel/internal.h"
+#include "platform/core/world.h"
 
 namespace win32::core::kernel {
-
-namespace {
-HandleTable<OpenFile, HandleKind::File> g_files;
-HandleTable<FindSearch, HandleKind::FindSearch> g_searches;
-}  // namespace
 
 OpenFile::~OpenFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -20,13 +16,8 @@ bool OpenFile::Close() {
     return ::close(fd) == 0;
 }
 
-HandleTable<OpenFile, HandleKind::File>& Files() { return g_files; }
-HandleTable<FindSearch, HandleKind::FindSearch>& Searches() { return g_searches; }
-
-void Reset() {
-    g_files.Clear();
-    g_searches.Clear();
-}
+HandleTable<OpenFile, HandleKind::File>& Files() { return S().files; }
+HandleTable<FindSearch, HandleKind::FindSearch>& Searches() { return S().searches; }
 
 }  // namespace win32::core::kernel
 

@@ -1,8 +1,16 @@
 #include <cstdlib>
 #include <new>
-#include <unordered_set>
 
+#include "platform/core/world.h"
 #include "platform/win32.h"
+
+namespace win32::core::kernel {
+
+ProcessHeap::~ProcessHeap() {
+    for (void* block : blocks) std::free(block);
+}
+
+}  // namespace win32::core::kernel
 
 namespace win32 {
 
@@ -11,16 +19,7 @@ namespace {
 // A 32-bit process never had more address space than this; a request beyond it is a bad number.
 constexpr SIZE_T kMaxBlock = SIZE_T{1} << 31;
 
-struct ProcessHeap {
-    // Blocks handed out and not yet freed, so that a double or foreign free fails instead of
-    // corrupting memory.
-    std::unordered_set<void*> blocks;
-};
-
-ProcessHeap& Heap() {
-    static ProcessHeap heap;
-    return heap;
-}
+core::kernel::ProcessHeap& Heap() { return core::kernel::S().heap; }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// What the rest of the core needs from the kernel subsystem.
+// The kernel subsystem's own model, shared by its files.
 #pragma once
 
 #include <sys/types.h>
@@ -11,11 +11,7 @@
 
 namespace win32::core::kernel {
 
-void Reset();
-
-// Shared by the kernel's own files.
-
-// A file opened by CreateFileA. The descriptor is closed when the object goes, so that Reset
+// A file opened by CreateFileA. The descriptor is closed when the object goes, so that a reset
 // releases every file; CloseHandle closes it itself to learn close()'s verdict.
 class OpenFile {
 public:

@@ -8,23 +8,17 @@
 
 #include "platform/core/handles.h"
 #include "platform/core/registry/format.h"
-#include "platform/core/registry/internal.h"
 #include "platform/core/registry/store.h"
+#include "platform/core/world.h"
 
 namespace win32 {
 
 namespace core::registry {
 namespace {
 
-struct OpenKey {
-    std::string path;
-};
-
-HandleTable<OpenKey, HandleKind::RegistryKey> g_keys;
-
 std::optional<std::string> PathOf(HKEY key) {
     if (key == HKEY_CURRENT_USER) return std::string();
-    if (const OpenKey* open = g_keys.Get(key)) return open->path;
+    if (const OpenKey* open = S().keys.Get(key)) return open->path;
     return std::nullopt;
 }
 
@@ -40,18 +34,13 @@ std::optional<std::string> Below(const std::string& base, LPCSTR subKey) {
 }
 
 LONG NewHandle(std::string path, HKEY* result) {
-    std::uintptr_t value = g_keys.Add(std::make_unique<OpenKey>(OpenKey{std::move(path)}));
+    std::uintptr_t value = S().keys.Add(std::make_unique<OpenKey>(OpenKey{std::move(path)}));
     if (value == 0) return ERROR_NOT_ENOUGH_MEMORY;
     *result = ToHandle<HKEY>(value);
     return ERROR_SUCCESS;
 }
 
 }  // namespace
-
-void Reset() {
-    g_keys.Clear();
-    ResetStore();
-}
 
 }  // namespace core::registry
 
@@ -122,7 +111,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
 
 LONG RegCloseKey(HKEY key) {
     if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
-    return g_keys.Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return S().keys.Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 }  // namespace win32

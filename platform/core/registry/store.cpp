@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/world.h"
+
 namespace win32::core::registry {
 
 namespace {
@@ -305,12 +307,21 @@ struct Store {
     }
 };
 
-Store g_store;
+}  // namespace
+
+struct StorePart {
+    Store store;
+};
+void PartDeleter::operator()(StorePart* part) const { delete part; }
+
+namespace {
+
+Store& TheStore() { return MadeOnFirstUse(S().store).store; }
 
 }  // namespace
 
 const Hive& CurrentHive() {
-    Store& s = g_store;
+    Store& s = TheStore();
     s.Resolve();
     if (s.file.empty()) return s.view;
     struct stat st;
@@ -327,7 +338,7 @@ const Hive& CurrentHive() {
 }
 
 LONG UpdateHive(const std::function<Change(Hive&)>& change) {
-    Store& s = g_store;
+    Store& s = TheStore();
     s.Resolve();
     if (s.file.empty()) return ERROR_ACCESS_DENIED;
     if (int error = MakeFolders(s.folder)) return CodeOf(error);
@@ -337,7 +348,5 @@ LONG UpdateHive(const std::function<Change(Hive&)>& change) {
     Snapshot snap = Load(s.file);
     return s.Write(snap, change);
 }
-
-void ResetStore() { g_store = Store{}; }
 
 }  // namespace win32::core::registry

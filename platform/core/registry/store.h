@@ -24,7 +24,4 @@ enum class Change { None, Made, Full };
 // take the lock.
 LONG UpdateHive(const std::function<Change(Hive&)>& change);
 
-// Forgets what was read; the next use reads the environment again.
-void ResetStore();
-
 }  // namespace win32::core::registry

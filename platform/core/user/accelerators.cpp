@@ -1,25 +1,17 @@
 // Accelerator tables: loaded from the module's resources, matched against key messages with the
 // exact modifier state.
-#include <map>
 #include <memory>
 
 #include "platform/core/handles.h"
 #include "platform/core/module.h"
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
 
-struct AcceleratorEntries {
-    std::vector<ACCEL> entries;
-};
-
 constexpr std::size_t kMaxEntries = 32767;
-
-HandleTable<AcceleratorEntries, HandleKind::Accelerators> g_tables;
-// A resource is loaded once; loading it again gives the same handle, as the platform's does.
-std::map<const AcceleratorTable*, HACCEL> g_loaded;
 
 bool Down(int vk) { return GetKeyState(vk) < 0; }
 
@@ -35,11 +27,6 @@ bool Matches(const ACCEL& a, const MSG& msg) {
 
 }  // namespace
 
-void ResetAccelerators() {
-    g_tables.Clear();
-    g_loaded.clear();
-}
-
 }  // namespace win32::core::user
 
 namespace win32 {
@@ -50,16 +37,17 @@ using namespace core::user;
 HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) {
     const AcceleratorTable* t = module::FindAccelerators(instance, name);
     if (!t || (t->count && !t->entries) || t->count > kMaxEntries) return nullptr;
-    if (auto it = g_loaded.find(t); it != g_loaded.end() && g_tables.Get(it->second)) return it->second;
+    Accelerators& a = S().accelerators;
+    if (auto it = a.loaded.find(t); it != a.loaded.end() && a.tables.Get(it->second)) return it->second;
     auto table = std::make_unique<AcceleratorEntries>();
     table->entries.assign(t->entries, t->entries + t->count);
-    HACCEL handle = ToHandle<HACCEL>(g_tables.Add(std::move(table)));
-    if (handle) g_loaded[t] = handle;
+    HACCEL handle = ToHandle<HACCEL>(a.tables.Add(std::move(table)));
+    if (handle) a.loaded[t] = handle;
     return handle;
 }
 
 int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg) {
-    const AcceleratorEntries* t = g_tables.Get(table);
+    const AcceleratorEntries* t = S().accelerators.tables.Get(table);
     if (!t || !msg || !IsWindow(hwnd)) return 0;
     for (const ACCEL& a : t->entries) {
         if (!Matches(a, *msg)) continue;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
@@ -13,24 +14,20 @@ constexpr ATOM kFirstAtom = 0xC000;
 constexpr std::size_t kMaxClassName = 256;
 constexpr std::size_t kMaxClasses = 0x3FFF;
 
-std::vector<std::unique_ptr<WindowClass>> g_classes;
-
 }  // namespace
 
 const WindowClass* FindClass(LPCSTR nameOrAtom) {
     if (!nameOrAtom) return nullptr;
     if (IS_INTRESOURCE(nameOrAtom)) {
         auto atom = reinterpret_cast<std::uintptr_t>(nameOrAtom);
-        for (const auto& c : g_classes)
+        for (const auto& c : S().classes)
             if (c->atom == atom) return c.get();
         return nullptr;
     }
-    for (const auto& c : g_classes)
+    for (const auto& c : S().classes)
         if (strcasecmp(c->name.c_str(), nameOrAtom) == 0) return c.get();
     return nullptr;
 }
-
-void ResetClasses() { g_classes.clear(); }
 
 HICON WindowIcon(HWND hwnd, bool small) {
     const Window* w = WindowOf(hwnd);
@@ -59,11 +56,12 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     if (IS_INTRESOURCE(wc->lpszClassName)) return 0;
     std::size_t length = strnlen(wc->lpszClassName, kMaxClassName + 1);
     if (length == 0 || length > kMaxClassName) return 0;
-    if (FindClass(wc->lpszClassName) || g_classes.size() >= kMaxClasses) return 0;
+    std::vector<std::unique_ptr<WindowClass>>& classes = S().classes;
+    if (FindClass(wc->lpszClassName) || classes.size() >= kMaxClasses) return 0;
 
     auto cls = std::make_unique<WindowClass>();
     cls->name.assign(wc->lpszClassName, length);
-    cls->atom = static_cast<ATOM>(kFirstAtom + g_classes.size());
+    cls->atom = static_cast<ATOM>(kFirstAtom + classes.size());
     cls->style = wc->style;
     cls->proc = wc->lpfnWndProc;
     cls->instance = wc->hInstance;
@@ -75,8 +73,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
         cls->menuId = reinterpret_cast<std::uintptr_t>(wc->lpszMenuName);
     else
         cls->menuName.assign(wc->lpszMenuName, strnlen(wc->lpszMenuName, kMaxClassName));
-    g_classes.push_back(std::move(cls));
-    return g_classes.back()->atom;
+    classes.push_back(std::move(cls));
+    return classes.back()->atom;
 }
 
 }  // namespace win32

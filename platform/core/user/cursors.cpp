@@ -3,7 +3,6 @@
 // is handed their pictures.
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -12,16 +11,11 @@
 #include "platform/core/codecs/icon_decoder.h"
 #include "platform/core/module.h"
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
-
-struct CursorObject {
-    WORD systemId = 0;
-    bool shared = false;
-    CursorAnimation pictures;  // empty for system cursors
-};
 
 constexpr WORD kSystemCursors[] = {32512 /* IDC_ARROW */, 32514 /* IDC_WAIT */, 32515 /* IDC_CROSS */};
 // The size LoadIconA asks for, as the platform's icon metrics give it.
@@ -29,22 +23,18 @@ constexpr int kIconSide = 32;
 // Cursor files are a few kilobytes; a stray path is not read into memory.
 constexpr std::size_t kMaxCursorFileBytes = std::size_t{16} << 20;
 
-HandleTable<CursorObject, HandleKind::Icon> g_cursors;
-std::map<WORD, HCURSOR> g_system;
-std::map<std::pair<const EmbeddedFile*, std::size_t>, HICON> g_resourceIcons;
-HCURSOR g_current = nullptr;
-bool g_currentKnown = false;
+Cursors& C() { return S().cursors; }
 
-HCURSOR Add(std::unique_ptr<CursorObject> cursor) { return ToHandle<HCURSOR>(g_cursors.Add(std::move(cursor))); }
+HCURSOR Add(std::unique_ptr<CursorObject> cursor) { return ToHandle<HCURSOR>(C().objects.Add(std::move(cursor))); }
 
 HCURSOR SystemCursor(WORD id) {
     if (std::find(std::begin(kSystemCursors), std::end(kSystemCursors), id) == std::end(kSystemCursors)) return nullptr;
-    auto it = g_system.find(id);
-    if (it != g_system.end()) return it->second;
+    auto it = C().system.find(id);
+    if (it != C().system.end()) return it->second;
     auto cursor = std::make_unique<CursorObject>();
     cursor->systemId = id;
     cursor->shared = true;
-    return g_system[id] = Add(std::move(cursor));
+    return C().system[id] = Add(std::move(cursor));
 }
 
 // The image of a size nearest to cx x cy; the first one when no size is asked for.
@@ -63,19 +53,19 @@ HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy) {
     std::vector<IconImage> images;
     if (!file || !DecodeIconFile(file->data, file->size, &images)) return nullptr;
     const std::size_t chosen = NearestImage(images, cx, cy);
-    auto it = g_resourceIcons.find({file, chosen});
-    if (it != g_resourceIcons.end() && g_cursors.Get(it->second)) return it->second;
+    auto it = C().resourceIcons.find({file, chosen});
+    if (it != C().resourceIcons.end() && C().objects.Get(it->second)) return it->second;
     auto icon = std::make_unique<CursorObject>();
     icon->shared = true;
     icon->pictures.frames.push_back(std::move(images[chosen]));
     icon->pictures.steps.push_back({0, 0});
     HICON handle = Add(std::move(icon));
-    if (handle) g_resourceIcons[{file, chosen}] = handle;
+    if (handle) C().resourceIcons[{file, chosen}] = handle;
     return handle;
 }
 
 bool CursorShapeOf(HCURSOR cursor, CursorShape* shape) {
-    const CursorObject* c = g_cursors.Get(cursor);
+    const CursorObject* c = C().objects.Get(cursor);
     if (!c || !shape) return false;
     shape->systemId = c->systemId;
     shape->frames = c->pictures.frames;
@@ -86,7 +76,7 @@ bool CursorShapeOf(HCURSOR cursor, CursorShape* shape) {
 }
 
 bool IconImageOf(HICON icon, IconImage* image) {
-    const CursorObject* c = g_cursors.Get(icon);
+    const CursorObject* c = C().objects.Get(icon);
     if (!c || c->pictures.frames.empty() || !image) return false;
     *image = c->pictures.frames[0];
     return true;
@@ -94,19 +84,11 @@ bool IconImageOf(HICON icon, IconImage* image) {
 
 // The pointer shows the arrow until a program sets another cursor.
 HCURSOR CurrentCursor() {
-    if (!g_currentKnown) {
-        g_current = SystemCursor(32512);
-        g_currentKnown = true;
+    if (!C().currentKnown) {
+        C().current = SystemCursor(32512);
+        C().currentKnown = true;
     }
-    return g_current;
-}
-
-void ResetCursors() {
-    g_cursors.Clear();
-    g_system.clear();
-    g_resourceIcons.clear();
-    g_current = nullptr;
-    g_currentKnown = false;
+    return C().current;
 }
 
 }  // namespace win32::core::user
@@ -133,19 +115,19 @@ HCURSOR LoadCursorFromFileA(LPCSTR fileName) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    if (cursor && !g_cursors.Get(cursor)) return nullptr;
+    if (cursor && !C().objects.Get(cursor)) return nullptr;
     HCURSOR previous = CurrentCursor();
-    g_current = cursor;
+    C().current = cursor;
     if (Backend* b = GetBackend()) b->CursorChanged(cursor);
     return previous;
 }
 
 BOOL DestroyCursor(HCURSOR cursor) {
-    const CursorObject* c = g_cursors.Get(cursor);
+    const CursorObject* c = C().objects.Get(cursor);
     if (!c || c->shared) return FALSE;
-    g_cursors.Remove(cursor);
+    C().objects.Remove(cursor);
     if (CurrentCursor() == cursor) {
-        g_current = nullptr;
+        C().current = nullptr;
         if (Backend* b = GetBackend()) b->CursorChanged(nullptr);
     }
     return TRUE;

@@ -4,6 +4,7 @@
 
 #include "platform/core/module.h"
 #include "platform/core/user/controls.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
@@ -22,8 +23,6 @@ struct DialogState {
     int baseX = 0;
     int baseY = 0;
 };
-
-int g_nesting = 0;
 
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -167,8 +166,8 @@ bool Ended(HWND dialog) {
 }
 
 struct Nesting {
-    Nesting() { ++g_nesting; }
-    ~Nesting() { --g_nesting; }
+    Nesting() { ++S().dialogNesting; }
+    ~Nesting() { --S().dialogNesting; }
 };
 
 }  // namespace
@@ -191,7 +190,7 @@ using namespace core::user;
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
     const DialogTemplate* t = module::FindDialog(instance, templateName);
     Backend* backend = GetBackend();
-    if (!t || !backend || (owner && !IsWindow(owner)) || g_nesting >= kMaxNesting) return -1;
+    if (!t || !backend || (owner && !IsWindow(owner)) || S().dialogNesting >= kMaxNesting) return -1;
     Nesting nesting;
     HWND dialog = CreateDialogWindow(*t, instance, owner, *backend);
     if (!dialog) return -1;

@@ -1,7 +1,6 @@
 // Where windows are: non-client metrics, outer and client rectangles, framebuffers that follow the
 // client size, docking along the parent's edges, and the messages a move or resize sends.
 #include <algorithm>
-#include <memory>
 
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/internal.h"
@@ -35,12 +34,7 @@ void SyncFramebuffer(Window& w) {
     if (w.IsChild()) return;
     Bitmap* surface = w.framebuffer ? gdi::BitmapOf(w.framebuffer) : nullptr;
     if (!surface) {
-        auto bitmap = std::make_unique<Bitmap>();
-        bitmap->width = w.clientWidth;
-        bitmap->height = w.clientHeight;
-        bitmap->layout = PixelLayout::Rows;
-        bitmap->pixels.assign(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, 0);
-        w.framebuffer = gdi::AddBitmap(std::move(bitmap));
+        w.framebuffer = gdi::AddFramebuffer(w.clientWidth, w.clientHeight);
         return;
     }
     if (surface->width == w.clientWidth && surface->height == w.clientHeight) return;
@@ -53,7 +47,6 @@ void SyncFramebuffer(Window& w) {
     surface->width = w.clientWidth;
     surface->height = w.clientHeight;
     surface->pixels.swap(pixels);
-    MarkWritten(*surface);
     gdi::SurfaceChanged(w.framebuffer);
 }
 

@@ -5,18 +5,9 @@
 #include "platform/core/gdi/internal.h"
 #include "platform/core/handles.h"
 #include "platform/core/user/controls.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
-
-namespace {
-
-struct ImageList {
-    std::vector<IconImage> cells;
-};
-
-HandleTable<ImageList, HandleKind::ImageList> g_lists;
-
-}  // namespace
 
 HIMAGELIST LoadImageList(HINSTANCE instance, LPCSTR bitmap, int cx, COLORREF mask) {
     if (cx <= 0) return nullptr;
@@ -39,16 +30,14 @@ HIMAGELIST LoadImageList(HINSTANCE instance, LPCSTR bitmap, int cx, COLORREF mas
         list->cells.push_back(std::move(image));
     }
     DeleteObject(strip);
-    return ToHandle<HIMAGELIST>(g_lists.Add(std::move(list)));
+    return ToHandle<HIMAGELIST>(S().imageLists.Add(std::move(list)));
 }
 
 IconImage ImageListCell(HIMAGELIST list, int index) {
-    const ImageList* l = g_lists.Get(list);
+    const ImageList* l = S().imageLists.Get(list);
     if (!l || index < 0 || static_cast<std::size_t>(index) >= l->cells.size()) return {};
     return l->cells[static_cast<std::size_t>(index)];
 }
-
-void ResetImageLists() { g_lists.Clear(); }
 
 }  // namespace win32::core::user
 
@@ -61,10 +50,10 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR bitmap, int cx, int, 
 }
 
 int ImageList_GetImageCount(HIMAGELIST list) {
-    const ImageList* l = g_lists.Get(list);
+    const ImageList* l = S().imageLists.Get(list);
     return l ? static_cast<int>(l->cells.size()) : 0;
 }
 
-BOOL ImageList_Destroy(HIMAGELIST list) { return g_lists.Remove(list) ? TRUE : FALSE; }
+BOOL ImageList_Destroy(HIMAGELIST list) { return S().imageLists.Remove(list) ? TRUE : FALSE; }
 
 }  // namespace win32

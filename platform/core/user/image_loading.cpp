@@ -12,6 +12,7 @@
 #include "platform/core/gdi/internal.h"
 #include "platform/core/module.h"
 #include "platform/core/user/internal.h"
+#include "platform/core/world.h"
 #include "platform/win32.h"
 
 namespace win32 {
@@ -22,15 +23,17 @@ namespace {
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
 // A file read a band at a time through one buffer that every load reuses (the core runs on one
-// thread); only a longer read, a compressed stream, gets memory of its own.
+// thread; the buffer is the user state's); only a longer read, a compressed stream, gets memory of
+// its own.
 class FileSource final : public core::BmpSource {
 public:
     explicit FileSource(core::RegularFile& file) : file_(file) {}
     std::size_t Size() const override { return file_.size(); }
     const std::uint8_t* Read(std::size_t offset, std::size_t count) override {
-        alignas(64) static std::uint8_t band[core::kBmpBandBytes];
-        std::uint8_t* into = band;
-        if (count > sizeof band) {
+        std::unique_ptr<core::user::ReadBand>& band = core::user::S().readBand;
+        if (!band) band = std::make_unique_for_overwrite<core::user::ReadBand>();
+        std::uint8_t* into = band->bytes;
+        if (count > sizeof band->bytes) {
             whole_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
             into = whole_.get();
         }

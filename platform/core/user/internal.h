@@ -48,6 +48,4 @@ Bitmap* ClientSurface(HWND hwnd);
 // both are 0), one shared handle each.
 HICON LoadIconResource(HINSTANCE instance, LPCSTR name, int cx, int cy);
 
-void Reset();
-
 }  // namespace win32::core::user

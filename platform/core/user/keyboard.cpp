@@ -1,7 +1,6 @@
 // The key state that GetKeyState reports, taken from key messages as they leave the queue.
-#include <array>
-
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
@@ -10,12 +9,10 @@ namespace {
 constexpr BYTE kDown = 0x80;
 constexpr BYTE kToggled = 0x01;
 
-std::array<BYTE, 256> g_keys{};
-
 }  // namespace
 
 void TrackKeyState(const MSG& msg) {
-    BYTE& key = g_keys[msg.wParam & 0xFF];
+    BYTE& key = S().keys[msg.wParam & 0xFF];
     switch (msg.message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
@@ -31,15 +28,13 @@ void TrackKeyState(const MSG& msg) {
     }
 }
 
-void ResetKeyState() { g_keys.fill(0); }
-
 }  // namespace win32::core::user
 
 namespace win32 {
 
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk > 0xFF) return 0;
-    BYTE key = core::user::g_keys[static_cast<std::size_t>(vk)];
+    BYTE key = core::user::S().keys[static_cast<std::size_t>(vk)];
     return static_cast<SHORT>(((key & core::user::kDown) ? 0x8000 : 0) | (key & core::user::kToggled));
 }
 

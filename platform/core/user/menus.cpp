@@ -6,21 +6,11 @@
 #include "platform/core/handles.h"
 #include "platform/core/module.h"
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
-
-struct MenuItem {
-    UINT flags;  // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
-    UINT id;
-    std::string text;
-    HMENU popup;
-};
-
-struct Menu {
-    std::vector<MenuItem> items;
-};
 
 // Sanity limits of a menu tree: templates nest a few levels; nobody needs more items than this.
 constexpr int kMaxDepth = 16;
@@ -29,9 +19,7 @@ constexpr std::size_t kMaxText = 4096;
 constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED;
 constexpr UINT kNotFound = 0xFFFFFFFF;
 
-HandleTable<Menu, HandleKind::Menu> g_menus;
-
-Menu* MenuOf(HMENU menu) { return g_menus.Get(menu); }
+Menu* MenuOf(HMENU menu) { return S().menus.Get(menu); }
 
 bool Contains(HMENU tree, HMENU menu, int depth = 0) {
     if (tree == menu) return true;
@@ -93,7 +81,7 @@ const MenuItem* ItemAt(HMENU menu, UINT idOrPosition, UINT flags) {
 }
 
 void Destroy(HMENU menu, int depth = 0) {
-    std::unique_ptr<Menu> m = g_menus.Remove(menu);
+    std::unique_ptr<Menu> m = S().menus.Remove(menu);
     if (!m || depth >= kMaxDepth) return;
     for (const MenuItem& item : m->items)
         if (item.popup) Destroy(item.popup, depth + 1);
@@ -139,8 +127,6 @@ bool IsMenu(HMENU menu) { return MenuOf(menu) != nullptr; }
 
 void DestroyMenuOfWindow(HMENU menu) { Destroy(menu); }
 
-void ResetMenus() { g_menus.Clear(); }
-
 }  // namespace win32::core::user
 
 namespace win32 {
@@ -153,7 +139,7 @@ HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
     return t ? Build(t->items, t->count, 0) : nullptr;
 }
 
-HMENU CreateMenu() { return ToHandle<HMENU>(g_menus.Add(std::make_unique<Menu>())); }
+HMENU CreateMenu() { return ToHandle<HMENU>(S().menus.Add(std::make_unique<Menu>())); }
 
 HMENU CreatePopupMenu() { return CreateMenu(); }
 

@@ -71,7 +71,6 @@ struct Window {
 const WindowClass* FindClass(LPCSTR nameOrAtom);
 // The core's own classes (dialogs, controls, status bar): registered once, with the arrow cursor.
 void RegisterCoreClass(LPCSTR name, WNDPROC proc);
-void ResetClasses();
 
 // ---- windows (user_windows.cpp)
 Window* WindowOf(HWND hwnd);
@@ -83,7 +82,6 @@ HWND RootOf(HWND hwnd);
 bool MatchesFilter(HWND hwnd, HWND filter);
 // The client area's top-left corner in screen coordinates.
 POINT ClientOrigin(const Window& w);
-void ResetWindows();
 
 // ---- texts (user_defwindowproc.cpp)
 // Copies as much of text as fits maxCount bytes with its NUL, never splitting a character;
@@ -106,25 +104,21 @@ bool TakePaint(HWND filter, MSG* msg);
 void ReleaseDCsOf(HWND hwnd);
 // Hands the back end what changed within area of a top-level window's framebuffer (user_present.cpp).
 void PresentChanges(HWND hwnd, const RECT& area);
-void ResetPaint();
 
 // ---- queue (user_queue.cpp)
 void PurgeMessagesOf(HWND hwnd);
 DWORD MessageTime();
-void ResetQueue();
 
 // ---- timers (user_timers.cpp)
 // An expired timer that matches the filter; re-armed from now when remove is set.
 bool TakeExpiredTimer(HWND filter, bool remove, MSG* msg);
 bool IsTimerProc(HWND hwnd, UINT_PTR id, LPARAM proc);
 void KillTimersOf(HWND hwnd);
-void ResetTimers();
 
 // ---- menus (user_menus.cpp)
 bool IsMenu(HMENU menu);
 // Destroys the menu a destroyed window showed, telling no back end.
 void DestroyMenuOfWindow(HMENU menu);
-void ResetMenus();
 
 // ---- modal loops (user_modal.cpp)
 // Disables a window's top-level window for as long as it lives, if it was enabled.
@@ -146,11 +140,6 @@ bool WindowOnTopShown();
 
 // ---- the other subsystems of user
 void ClipboardOwnerDestroyed(HWND hwnd);
-void ResetClipboard();
-void ResetCursors();
-void ResetImageLists();
-void ResetAccelerators();
-void ResetKeyState();
 void TrackKeyState(const MSG& msg);
 
 }  // namespace win32::core::user

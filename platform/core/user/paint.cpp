@@ -5,18 +5,11 @@
 
 #include "platform/core/gdi/internal.h"
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
-
-struct IssuedDC {
-    HDC hdc;
-    HWND hwnd;  // null for the screen's DC
-    bool paint;
-    RECT clip;
-};
-std::vector<IssuedDC> g_dcs;
 
 RECT Bounds(const RECT& a, const RECT& b) {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -43,10 +36,11 @@ void Invalidate(HWND hwnd, const RECT* rect, BOOL erase) {
 
 // Removes an issued DC; false when it was not issued for this window in this way.
 bool Release(HWND hwnd, HDC hdc, bool paint) {
-    auto it = std::find_if(g_dcs.begin(), g_dcs.end(),
+    std::vector<IssuedDC>& issued = S().issuedDCs;
+    auto it = std::find_if(issued.begin(), issued.end(),
                            [&](const IssuedDC& d) { return d.hdc == hdc && d.hwnd == hwnd && d.paint == paint; });
-    if (it == g_dcs.end()) return false;
-    g_dcs.erase(it);
+    if (it == issued.end()) return false;
+    issued.erase(it);
     DeleteDC(hdc);
     return true;
 }
@@ -70,19 +64,15 @@ bool TakePaint(HWND filter, MSG* msg) {
 }
 
 void ReleaseDCsOf(HWND hwnd) {
-    for (auto it = g_dcs.begin(); it != g_dcs.end();) {
+    std::vector<IssuedDC>& issued = S().issuedDCs;
+    for (auto it = issued.begin(); it != issued.end();) {
         if (it->hwnd == hwnd) {
             DeleteDC(it->hdc);
-            it = g_dcs.erase(it);
+            it = issued.erase(it);
         } else {
             ++it;
         }
     }
-}
-
-void ResetPaint() {
-    for (const IssuedDC& d : g_dcs) DeleteDC(d.hdc);
-    g_dcs.clear();
 }
 
 }  // namespace win32::core::user
@@ -118,7 +108,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     HDC hdc = WindowDC(*w, paint);
     if (!hdc) return nullptr;
     gdi::BeginSurfacePaint(hdc);
-    g_dcs.push_back(IssuedDC{hdc, hwnd, true, paint});
+    S().issuedDCs.push_back(IssuedDC{hdc, hwnd, true, paint});
     *ps = PAINTSTRUCT{};
     ps->hdc = hdc;
     ps->rcPaint = paint;
@@ -144,7 +134,7 @@ HDC GetDC(HWND hwnd) {
         clip = ClientRect(*w);
         hdc = WindowDC(*w, clip);
     }
-    if (hdc) g_dcs.push_back(IssuedDC{hdc, hwnd, false, clip});
+    if (hdc) S().issuedDCs.push_back(IssuedDC{hdc, hwnd, false, clip});
     return hdc;
 }
 

@@ -3,23 +3,14 @@
 #include <deque>
 
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
 
-struct Queued {
-    MSG msg;
-    bool input;
-};
-
 // The platform's limit of posted messages a thread may have waiting.
 constexpr std::size_t kMaxPosted = 10000;
-
-std::deque<Queued> g_posted;
-bool g_quitPending = false;
-int g_quitCode = 0;
-POINT g_cursorPos{0, 0};
 
 bool InRange(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
 
@@ -45,14 +36,16 @@ POINT ScreenPoint(HWND hwnd, LPARAM lParam) {
 }
 
 bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input) {
-    if (g_posted.size() >= kMaxPosted) return false;
-    if (input && IsMouseInput(message)) g_cursorPos = ScreenPoint(hwnd, lParam);
-    g_posted.push_back(Queued{MSG{hwnd, message, wParam, lParam, MessageTime(), g_cursorPos}, input});
+    Queue& q = S().queue;
+    if (q.posted.size() >= kMaxPosted) return false;
+    if (input && IsMouseInput(message)) q.cursorPos = ScreenPoint(hwnd, lParam);
+    q.posted.push_back(Queued{MSG{hwnd, message, wParam, lParam, MessageTime(), q.cursorPos}, input});
     return true;
 }
 
 bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
-    for (auto it = g_posted.begin(); it != g_posted.end();) {
+    std::deque<Queued>& posted = S().queue.posted;
+    for (auto it = posted.begin(); it != posted.end();) {
         if (!MatchesFilter(it->msg.hwnd, filter) || !InRange(it->msg.message, min, max)) {
             ++it;
             continue;
@@ -62,7 +55,7 @@ bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
             return true;
         }
         Queued taken = *it;
-        it = g_posted.erase(it);
+        it = posted.erase(it);
         if (taken.input) {
             TrackKeyState(taken.msg);
             if (InputBlocked(taken.msg.hwnd)) continue;
@@ -73,10 +66,10 @@ bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
         *msg = taken.msg;
         return true;
     }
-    if (g_quitPending) {
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<std::intptr_t>(g_quitCode)), 0, MessageTime(),
-                   g_cursorPos};
-        if (remove) g_quitPending = false;
+    if (Queue& q = S().queue; q.quitPending) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<std::intptr_t>(q.quitCode)), 0, MessageTime(),
+                   q.cursorPos};
+        if (remove) q.quitPending = false;
         return true;
     }
     if (InRange(WM_PAINT, min, max) && TakePaint(filter, msg)) return true;
@@ -108,19 +101,13 @@ WPARAM CharOf(WPARAM vk) {
 }  // namespace
 
 void PurgeMessagesOf(HWND hwnd) {
-    for (auto it = g_posted.begin(); it != g_posted.end();) it = it->msg.hwnd == hwnd ? g_posted.erase(it) : it + 1;
+    std::deque<Queued>& posted = S().queue.posted;
+    for (auto it = posted.begin(); it != posted.end();) it = it->msg.hwnd == hwnd ? posted.erase(it) : it + 1;
 }
 
 DWORD MessageTime() {
     Backend* b = GetBackend();
     return b ? static_cast<DWORD>(b->NowMs()) : 0;
-}
-
-void ResetQueue() {
-    g_posted.clear();
-    g_quitPending = false;
-    g_quitCode = 0;
-    g_cursorPos = POINT{0, 0};
 }
 
 }  // namespace win32::core::user
@@ -179,7 +166,7 @@ BOOL TranslateMessage(const MSG* msg) {
     switch (msg->message) {
         case WM_KEYDOWN:
             if (WPARAM c = CharOf(msg->wParam))
-                g_posted.push_front(Queued{MSG{msg->hwnd, WM_CHAR, c, msg->lParam, msg->time, msg->pt}, false});
+                S().queue.posted.push_front(Queued{MSG{msg->hwnd, WM_CHAR, c, msg->lParam, msg->time, msg->pt}, false});
             return TRUE;
         case WM_KEYUP:
         case WM_SYSKEYDOWN:
@@ -191,8 +178,8 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 void PostQuitMessage(int exitCode) {
-    g_quitPending = true;
-    g_quitCode = exitCode;
+    S().queue.quitPending = true;
+    S().queue.quitCode = exitCode;
 }
 
 }  // namespace win32

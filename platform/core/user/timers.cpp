@@ -3,34 +3,26 @@
 #include <algorithm>
 
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
 namespace {
-
-struct Timer {
-    HWND hwnd;
-    UINT_PTR id;
-    UINT interval;
-    TIMERPROC proc;
-    std::uint64_t deadline;
-};
 
 // The platform's bounds of a timer interval, and a sanity limit of timers.
 constexpr UINT kMinInterval = 10;
 constexpr UINT kMaxInterval = 0x7FFFFFFF;
 constexpr std::size_t kMaxTimers = 10000;
 
-std::vector<Timer> g_timers;
-UINT_PTR g_nextThreadTimerId = 1;
-
 std::uint64_t Now() {
     Backend* b = GetBackend();
     return b ? b->NowMs() : 0;
 }
 
+std::vector<Timer>& Armed() { return S().timers.armed; }
+
 std::vector<Timer>::iterator Find(HWND hwnd, UINT_PTR id) {
-    return std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    return std::find_if(Armed().begin(), Armed().end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
 }
 
 void Notify(HWND hwnd, UINT_PTR id, UINT interval) {
@@ -41,14 +33,14 @@ void Notify(HWND hwnd, UINT_PTR id, UINT interval) {
 
 std::uint64_t NextTimerDeadline() {
     std::uint64_t next = kNoDeadline;
-    for (const Timer& t : g_timers) next = std::min(next, t.deadline);
+    for (const Timer& t : Armed()) next = std::min(next, t.deadline);
     return next;
 }
 
 bool TakeExpiredTimer(HWND filter, bool remove, MSG* msg) {
     std::uint64_t now = Now();
     Timer* due = nullptr;
-    for (Timer& t : g_timers)
+    for (Timer& t : Armed())
         if (t.deadline <= now && (!filter || (t.hwnd && MatchesFilter(t.hwnd, filter))) && (!due || t.deadline < due->deadline))
             due = &t;
     if (!due) return false;
@@ -59,24 +51,20 @@ bool TakeExpiredTimer(HWND filter, bool remove, MSG* msg) {
 
 bool IsTimerProc(HWND hwnd, UINT_PTR id, LPARAM proc) {
     auto it = Find(hwnd, id);
-    return it != g_timers.end() && it->proc && reinterpret_cast<LPARAM>(it->proc) == proc;
+    return it != Armed().end() && it->proc && reinterpret_cast<LPARAM>(it->proc) == proc;
 }
 
 void KillTimersOf(HWND hwnd) {
-    for (auto it = g_timers.begin(); it != g_timers.end();) {
+    std::vector<Timer>& armed = Armed();
+    for (auto it = armed.begin(); it != armed.end();) {
         if (it->hwnd != hwnd) {
             ++it;
             continue;
         }
         UINT_PTR id = it->id;
-        it = g_timers.erase(it);
+        it = armed.erase(it);
         Notify(hwnd, id, 0);
     }
-}
-
-void ResetTimers() {
-    g_timers.clear();
-    g_nextThreadTimerId = 1;
 }
 
 }  // namespace win32::core::user
@@ -89,17 +77,17 @@ using namespace core::user;
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (hwnd && !WindowOf(hwnd)) return 0;
     // A thread timer keeps its id when it is set again, and otherwise gets a new one.
-    if (!hwnd && (id == 0 || Find(nullptr, id) == g_timers.end())) id = g_nextThreadTimerId++;
+    if (!hwnd && (id == 0 || Find(nullptr, id) == Armed().end())) id = S().timers.nextThreadTimerId++;
     UINT interval = std::clamp(elapse, kMinInterval, kMaxInterval);
     std::uint64_t deadline = Now() + interval;
     auto it = Find(hwnd, id);
-    if (it != g_timers.end()) {
+    if (it != Armed().end()) {
         it->interval = interval;
         it->proc = proc;
         it->deadline = deadline;
     } else {
-        if (g_timers.size() >= kMaxTimers) return 0;
-        g_timers.push_back(Timer{hwnd, id, interval, proc, deadline});
+        if (Armed().size() >= kMaxTimers) return 0;
+        Armed().push_back(Timer{hwnd, id, interval, proc, deadline});
     }
     Notify(hwnd, id, interval);
     return hwnd && id == 0 ? 1 : id;
@@ -107,8 +95,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     auto it = Find(hwnd, id);
-    if (it == g_timers.end()) return FALSE;
-    g_timers.erase(it);
+    if (it == Armed().end()) return FALSE;
+    Armed().erase(it);
     Notify(hwnd, id, 0);
     return TRUE;
 }

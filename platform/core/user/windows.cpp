@@ -6,6 +6,7 @@
 #include "platform/core/gdi/internal.h"
 #include "platform/core/handles.h"
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
 
@@ -13,9 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxWindows = 10000;
 constexpr std::size_t kMaxText = 1 << 20;
-
-HandleTable<Window, HandleKind::Window> g_windows;
-std::vector<HWND> g_order;
 
 void Erase(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
 
@@ -30,8 +28,8 @@ void Forget(HWND hwnd) {
     DestroyMenuOfWindow(w->menu);
     if (w->framebuffer) gdi::DestroyBitmap(w->framebuffer);
     if (Window* parent = WindowOf(w->parent)) Erase(parent->children, hwnd);
-    Erase(g_order, hwnd);
-    g_windows.Remove(hwnd);
+    Erase(S().windowOrder, hwnd);
+    S().windows.Remove(hwnd);
     if (Backend* b = GetBackend()) b->WindowDestroyed(hwnd);
 }
 
@@ -39,14 +37,14 @@ bool FitsLong(std::uintptr_t value) { return value <= 0x7FFFFFFF; }
 
 }  // namespace
 
-Window* WindowOf(HWND hwnd) { return g_windows.Get(hwnd); }
+Window* WindowOf(HWND hwnd) { return S().windows.Get(hwnd); }
 
-const std::vector<HWND>& AllWindows() { return g_order; }
+const std::vector<HWND>& AllWindows() { return S().windowOrder; }
 
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> result;
-    for (HWND h : g_order)
-        if (!g_windows.Get(h)->IsChild()) result.push_back(h);
+    for (HWND h : S().windowOrder)
+        if (!WindowOf(h)->IsChild()) result.push_back(h);
     return result;
 }
 
@@ -73,14 +71,6 @@ POINT ClientOrigin(const Window& w) {
             origin.y += p.y;
         }
     return origin;
-}
-
-void ResetWindows() {
-    g_windows.ForEach([](std::uintptr_t, Window& w) {
-        if (w.framebuffer) gdi::DestroyBitmap(w.framebuffer);
-    });
-    g_windows.Clear();
-    g_order.clear();
 }
 
 Bitmap* ClientSurface(HWND hwnd) {
@@ -121,7 +111,7 @@ using namespace core::user;
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     const WindowClass* cls = FindClass(className);
-    if (!cls || g_order.size() >= kMaxWindows) return nullptr;
+    if (!cls || S().windowOrder.size() >= kMaxWindows) return nullptr;
     bool child = (style & WS_CHILD) != 0;
     if (parent && !WindowOf(parent)) return nullptr;
     if (child && !parent) return nullptr;
@@ -144,10 +134,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         height = child ? 0 : Metrics().defaultHeight;
     }
     Window* created = w.get();
-    HWND hwnd = ToHandle<HWND>(g_windows.Add(std::move(w)));
+    HWND hwnd = ToHandle<HWND>(S().windows.Add(std::move(w)));
     if (!hwnd) return nullptr;
     created->self = hwnd;
-    g_order.push_back(hwnd);
+    S().windowOrder.push_back(hwnd);
     if (Window* p = WindowOf(created->parent); p && child) p->children.push_back(hwnd);
     if (!child && !menu && (cls->menuId || !cls->menuName.empty()))
         created->menu = LoadMenuA(cls->instance, cls->menuId ? MAKEINTRESOURCEA(static_cast<WORD>(cls->menuId))
@@ -199,7 +189,7 @@ BOOL DestroyWindow(HWND hwnd) {
     Window* w = WindowOf(hwnd);
     if (!w || w->destroying) return FALSE;
     w->destroying = true;
-    for (HWND owned : std::vector<HWND>(g_order))
+    for (HWND owned : std::vector<HWND>(S().windowOrder))
         if (Window* o = WindowOf(owned); o && !o->IsChild() && o->parent == hwnd) DestroyWindow(owned);
     SendMessageA(hwnd, WM_DESTROY, 0, 0);
     if ((w = WindowOf(hwnd)))

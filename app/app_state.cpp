@@ -1,5 +1,0 @@
-#include "app/app_state.h"
-
-using namespace win32;
-
-AppState App{};
