@@ -338,6 +338,36 @@ Image Inverted(Image image) {
     return image;
 }
 
+// Undo and redo by keys, the edit menu and the toolbar, each showing the state before or after; back
+// at the opened image, ending asks nothing.
+TEST_F(DesktopTest, AUserUndoesAndRedoesWithKeysTheMenuAndTheToolbar) {
+    const Image original = Pattern(30, 20);
+    WriteBmp24(Path("picture.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("picture.bmp"));
+    int left = 0, top = 0;
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout));
+    program_->Keys(main, "alt+i i");
+    const Image inverted = Inverted(original);
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout));
+    program_->Keys(main, "ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "Ctrl+Z";
+    program_->Keys(main, "ctrl+y");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout)) << "Ctrl+Y";
+    program_->Keys(main, "alt+e u");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the menu's undo";
+    program_->Keys(main, "ctrl+shift+z");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout)) << "Ctrl+Shift+Z";
+    std::vector<int> pictures = ToolbarPictures(last_, left, top);
+    ASSERT_EQ(pictures.size(), 8u);
+    program_->X("xdotool mousemove " + std::to_string(pictures[6]) + " " + std::to_string(top - 12) + " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the undo button";
+    // The exit item, the last of the file menu, asks before dropping changes: here there are none.
+    OpenMenu(main, "alt+f");
+    for (const char* key : {"Up", "Return"}) program_->Press(key);
+    EXPECT_TRUE(program_->Gone(main, kWindowTimeout)) << "back at the opened image, the exit asked a question";
+}
+
 TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAcceleratorKeysDoNot) {
     const Image original = Pattern(30, 20);
     WriteBmp24(Path("picture.bmp"), original);
