@@ -45,10 +45,10 @@ const Corpus kCorpora[] = {
     {"registry",
      [](const std::uint8_t* data, std::size_t size) {
          namespace reg = win32::core::registry;
-         std::optional<reg::Hive> hive = reg::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
-         if (hive) {
-             EXPECT_TRUE(reg::Parse(reg::Serialise(*hive)) == hive);
-         }
+         const reg::Parsed read = reg::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+         const reg::Parsed again = reg::Parse(reg::Serialise(read.hive));
+         EXPECT_FALSE(again.damaged);
+         EXPECT_TRUE(again.hive == read.hive);
      }},
 };
 

@@ -15,7 +15,8 @@
 // The kernel's and the module's tables (module::FindFile and the other finders).
 #include "platform/core/kernel/internal.h"
 #include "platform/core/module.h"
-// The registry file's parser.
+// The registry file's parser, and a write under the store's lock (UpdateHive).
 #include "platform/core/registry/format.h"
+#include "platform/core/registry/store.h"
 // Windows as a back end sees them: client surfaces, metrics, cursors, icons, toolbar buttons, timers.
 #include "platform/core/user/internal.h"
