@@ -16,8 +16,8 @@ std::size_t LimitBytes() {
         MEMORYSTATUSEX status{};
         status.dwLength = sizeof status;
         // Without the figure, a quarter of a small machine's memory.
-        H().limitBytes = GlobalMemoryStatusEx(&status) ? static_cast<std::size_t>(status.ullTotalPhys / 4)
-                                                       : std::size_t{1} << 30;
+        H().limitBytes =
+            GlobalMemoryStatusEx(&status) ? static_cast<std::size_t>(status.ullTotalPhys / 4) : std::size_t{1} << 30;
     }
     return H().limitBytes;
 }
@@ -31,12 +31,16 @@ HDC StepSurface() {
     return H().surface;
 }
 
-std::size_t PixelBytes(const RECT& r) { return static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top) * 4; }
+std::size_t PixelBytes(const RECT& r) {
+    return static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top) * 4;
+}
 
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
-bool WholeImage(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == App.ImageWidth && r.bottom == App.ImageHeight; }
+bool WholeImage(const RECT& r) {
+    return r.left == 0 && r.top == 0 && r.right == App.ImageWidth && r.bottom == App.ImageHeight;
+}
 
 // A copy of an area of the image, in the image's format; none when memory is short.
 HBITMAP CopyOfArea(const RECT& area) {
@@ -85,7 +89,8 @@ HBITMAP TakeWholeImageBitmap() {
 void DeleteSteps(std::size_t from, std::size_t to) {
     EditHistory& h = H();
     for (std::size_t i = from; i < to; ++i) DeleteStep(h.steps[i]);
-    h.steps.erase(h.steps.begin() + static_cast<std::ptrdiff_t>(from), h.steps.begin() + static_cast<std::ptrdiff_t>(to));
+    h.steps.erase(h.steps.begin() + static_cast<std::ptrdiff_t>(from),
+                  h.steps.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 // A new step ends what could be redone, and with it the saved state if that lay there.
@@ -113,23 +118,25 @@ void ShowHistoryItems(HWND window) {
     SendMessageA(App.Toolbar, TB_ENABLEBUTTON, ID_TOOLBAR_REDO, MAKELPARAM(canRedo ? TRUE : FALSE, 0));
 }
 
-// The image and the step change places over the step's area.
-void ExchangeWithImage(HistoryStep& step) {
-    if (!step.pixels) return;
+// The image and the step change places over the step's area; false when memory is short, and
+// nothing changed.
+bool ExchangeWithImage(HistoryStep& step) {
+    if (!step.pixels) return true;
     if (WholeImage(step.area)) {
         // The step holds a whole image: the bitmaps themselves change places.
         SelectObject(App.WorkSurface, step.pixels);
         std::swap(App.ImageBitmap, step.pixels);
-        return;
+        return true;
     }
     HBITMAP current = CopyOfArea(step.area);
-    if (!current) return;
+    if (!current) return false;
     HDC surface = StepSurface();
     HGDIOBJ held = SelectObject(surface, step.pixels);
     BitBlt(App.WorkSurface, step.area.left, step.area.top, Width(step.area), Height(step.area), surface, 0, 0, SRCCOPY);
     SelectObject(surface, held);
     DeleteObject(step.pixels);
     step.pixels = current;
+    return true;
 }
 
 void FollowHistory(HWND window) {
@@ -225,13 +232,13 @@ void ClearHistory(HWND window) {
 void MarkHistorySaved() { H().savedAt = static_cast<long long>(H().done); }
 
 void UndoCommand(HWND window) {
-    if (H().done == 0) return;
-    ExchangeWithImage(H().steps[--H().done]);
+    if (H().done == 0 || !ExchangeWithImage(H().steps[H().done - 1])) return;
+    --H().done;
     FollowHistory(window);
 }
 
 void RedoCommand(HWND window) {
-    if (H().done == H().steps.size()) return;
-    ExchangeWithImage(H().steps[H().done++]);
+    if (H().done == H().steps.size() || !ExchangeWithImage(H().steps[H().done])) return;
+    ++H().done;
     FollowHistory(window);
 }

@@ -15,8 +15,8 @@
 namespace {
 
 // The colours of resources/art/icons.art, as 0xRRGGBB.
-constexpr std::uint32_t kOutline = 0x000000, kWood = 0x8B5A2B, kSky = 0x87CEEB, kSun = 0xFFD700,
-                        kFarHill = 0x1E6B3F, kNearHill = 0x2E8B57, kSnow = 0xFFFFFF;
+constexpr std::uint32_t kOutline = 0x000000, kWood = 0x8B5A2B, kSky = 0x87CEEB, kSun = 0xFFD700, kFarHill = 0x1E6B3F,
+                        kNearHill = 0x2E8B57, kSnow = 0xFFFFFF;
 
 // The sky's shapes in units of the sky's square, (0, 0) its top-left corner, drawn in this order.
 struct Point {
@@ -98,11 +98,14 @@ std::string Hex(std::uint32_t colour) {
 // The same description on a 256-unit canvas, the sky's shapes clipped to the sky.
 std::string Svg() {
     constexpr double kSide = 256;
-    const double outer = kMargin * kSide, sky = (kMargin + kOutlineWidth + kWoodWidth) * kSide, skySide = kSide - 2 * sky;
+    const double outer = kMargin * kSide, sky = (kMargin + kOutlineWidth + kWoodWidth) * kSide,
+                 skySide = kSide - 2 * sky;
     auto at = [&](Point p) { return std::to_string(sky + p.x * skySide) + "," + std::to_string(sky + p.y * skySide); };
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
     svg += "<defs><clipPath id=\"sky\"><rect x=\"" + std::to_string(sky) + "\" y=\"" + std::to_string(sky) +
-           "\" width=\"" + std::to_string(skySide) + "\" height=\"" + std::to_string(skySide) + "\"/></clipPath></defs>\n";
+           "\" width=\"" + std::to_string(skySide) + "\" height=\"" + std::to_string(skySide) +
+           "\"/></clipPath></defs>\n";
     svg += "<rect x=\"" + std::to_string(outer) + "\" y=\"" + std::to_string(outer) + "\" width=\"" +
            std::to_string(kSide - 2 * outer) + "\" height=\"" + std::to_string(kSide - 2 * outer) + "\" fill=\"" +
            Hex(kOutline) + "\"/>\n";

@@ -262,7 +262,8 @@ bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
             QPointF p = mouse->position();
             // The slider shows the channel alone; the core takes points of the whole control.
             RECT channel{};
-            const int left = it->kind == Kind::Trackbar && core::user::TrackbarChannelOf(it->hwnd, &channel) ? channel.left : 0;
+            const int left =
+                it->kind == Kind::Trackbar && core::user::TrackbarChannelOf(it->hwnd, &channel) ? channel.left : 0;
             PostMouse(backend_, it->hwnd, *mouse,
                       QPoint(static_cast<int>(std::floor(p.x())) + left, static_cast<int>(std::floor(p.y()))));
             return true;

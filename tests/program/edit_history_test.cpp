@@ -26,7 +26,8 @@ TestImage Sample() {
     TestImage image{kWidth, kHeight, {}};
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            image.pixels.push_back((static_cast<COLORREF>(x) * 73856093u ^ static_cast<COLORREF>(y) * 19349663u) & 0xFFFFFF);
+            image.pixels.push_back((static_cast<COLORREF>(x) * 73856093u ^ static_cast<COLORREF>(y) * 19349663u) &
+                                   0xFFFFFF);
     return image;
 }
 
@@ -275,11 +276,11 @@ TEST_F(EditHistoryTest, AStepHoldsOnlyItsSelectionInsideTheImage) {
         INT sx, sy, ex, ey;
         std::size_t pixels;
     } cases[] = {
-        {2, 1, 4, 5, 3 * 5},            // both ends inclusive
-        {-3, -2, 1, 0, 2 * 1},          // across the top-left corner
+        {2, 1, 4, 5, 3 * 5},                        // both ends inclusive
+        {-3, -2, 1, 0, 2 * 1},                      // across the top-left corner
         {0, 0, kWidth, kHeight, kWidth * kHeight},  // the whole image reaches one beyond it
-        {6, 5, 2, 1, 0},                // reversed: the loop changes nothing
-        {20, 20, 30, 30, 0},            // outside the image
+        {6, 5, 2, 1, 0},                            // reversed: the loop changes nothing
+        {20, 20, 30, 30, 0},                        // outside the image
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sx);

@@ -13,8 +13,7 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     status->dwLength = sizeof(MEMORYSTATUSEX);
     status->ullTotalPhys = static_cast<unsigned long long>(page) * static_cast<unsigned long long>(total);
     status->ullAvailPhys = free > 0 ? static_cast<unsigned long long>(page) * static_cast<unsigned long long>(free) : 0;
-    status->dwMemoryLoad =
-        static_cast<DWORD>(100 - status->ullAvailPhys * 100 / status->ullTotalPhys);
+    status->dwMemoryLoad = static_cast<DWORD>(100 - status->ullAvailPhys * 100 / status->ullTotalPhys);
     return TRUE;
 }
 

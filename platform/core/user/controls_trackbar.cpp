@@ -63,8 +63,8 @@ RECT ChannelIn(HWND hwnd) {
 LONG PositionAt(HWND hwnd, const TrackbarState& s, LPARAM lParam) {
     const RECT channel = ChannelIn(hwnd);
     long long span = std::max<long long>(1, channel.right - channel.left - 1);
-    long long x = std::clamp<long long>(
-        static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))) - static_cast<long long>(channel.left), 0, span);
+    const long long pointer = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+    long long x = std::clamp<long long>(pointer - channel.left, 0, span);
     long long range = static_cast<long long>(s.max) - s.min;
     return Clamped(s, s.min + (x * range + span / 2) / span);
 }
