@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "app/shell.h"
 #include "imaging/adjustments.h"
 #include "program/commands.h"
 #include "resources/resource_ids.h"
+#include "storage/settings_store.h"
 #include "tests/support/program.h"
 
 using namespace win32;
@@ -178,6 +180,38 @@ TEST_F(EditHistoryTest, EveryCommandThatChangesPixelsCanBeUndoneAndRedone) {
         Run(ID_EDIT_REDO);
         EXPECT_EQ(ImageShown().pixels, after.pixels);
     }
+}
+
+// A file opened from the recent list is held in its own 24 bits: its steps, undone and redone,
+// keep that format, so a save still writes 24 bits.
+TEST_F(EditHistoryTest, AnImageInItsFilesOwnDepthKeepsItThroughUndoAndRedo) {
+    WriteBmp24(PathInTemp("image.bmp"), Sample());
+    OpenSettingsRoot(kRecentRoot);
+    WriteSettingString("LastFile", "LastFile1", PathInTemp("image.bmp").c_str());
+    window_ = StartWindow();
+    Run(ID_RECENT_FILE1);
+    auto depth = [] {
+        BITMAP record{};
+        GetObjectA(App.ImageBitmap, sizeof record, &record);
+        return record.bmBitsPixel;
+    };
+    ASSERT_EQ(depth(), 24);
+    for (auto [sx, sy, ex, ey] : {std::array<INT, 4>{0, 0, kWidth, kHeight}, std::array<INT, 4>{2, 1, 5, 4}}) {
+        Select(sx, sy, ex, ey);
+        Model model{{ImageShown()}, 0};
+        Run(ID_IMAGE_INVERT);
+        model.Apply(kModelOperations[0], sx, sy, ex, ey);
+        EXPECT_EQ(ImageShown().pixels, model.states[1].pixels);
+        EXPECT_EQ(depth(), 24);
+        Run(ID_EDIT_UNDO);
+        EXPECT_EQ(ImageShown().pixels, model.states[0].pixels);
+        EXPECT_EQ(depth(), 24);
+        Run(ID_EDIT_REDO);
+        EXPECT_EQ(ImageShown().pixels, model.states[1].pixels);
+    }
+    backend().AnswerFileDialog(PathInTemp("saved.bmp"));
+    Run(ID_FILE_SAVE);
+    EXPECT_EQ(ReadFileBytes(PathInTemp("saved.bmp"))[28], 24) << "biBitCount";
 }
 
 TEST_F(EditHistoryTest, UndoShowsTheEarlierPixelsOnTheCanvas) {
