@@ -1,4 +1,5 @@
 #include "app/shell.h"
+#include "history/edit_history.h"
 #include "imaging/adjustments.h"
 #include "imaging/layer_blend.h"
 #include "imaging/neighbourhood_filters.h"
@@ -31,6 +32,10 @@ const Command kCommands[] = {
     {ID_FILE_EXIT, ExitCommand},
     {ID_EDIT_COPY, CopyImageToClipboard},
     {ID_EDIT_PASTE, PasteImage},
+    {ID_EDIT_UNDO, UndoCommand},
+    {ID_TOOLBAR_UNDO, UndoCommand},
+    {ID_EDIT_REDO, RedoCommand},
+    {ID_TOOLBAR_REDO, RedoCommand},
     {ID_IMAGE_BRIGHTNESS, AdjustBrightness},
     {ID_TOOLBAR_BRIGHTNESS, AdjustBrightness},
     {ID_IMAGE_COLORBALANCE, AdjustColorBalance},

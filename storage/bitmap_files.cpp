@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "history/edit_history.h"
 #include "imaging/pixel_surfaces.h"
 #include "program/guards.h"
 #include "storage/image_file_writer.h"
@@ -81,29 +82,44 @@ void ShowLoadFailure(HWND owner) {
 
 namespace {
 
-// Open's steps once CurrentPath names the file.
-void OpenCurrentPath(HWND window) {
+// The loads go into new bitmaps: only when both succeeded do they replace the image, so a failed
+// open leaves image, title, path, Selection and Modified as they were.
+void ShowLoadedImage(HWND window, const char* path, HBITMAP image, HBITMAP source, const BITMAP& record) {
+    std::memmove(App.CurrentPath, path, std::strlen(path) + 1);
     DiscardImage();
-    BITMAP record{};
-    App.ImageBitmap = LoadBitmapFile(window, &record, App.CurrentPath);
-    if (!App.ImageBitmap) {
-        ShowLoadFailure(window);
-        return;
-    }
+    App.ImageBitmap = image;
     PushRecentFile(App.CurrentPath);
     App.ImageWidth = record.bmWidth;
     App.ImageHeight = record.bmHeight;
-    ReplaceSourceBitmap(LoadBitmapFile(window, &record, App.CurrentPath));
+    ReplaceSourceBitmap(source);
     ResetView(window);
     App.ImageLoaded = 1;
+}
+
+// Open's steps for a path outside CurrentPath.
+void OpenPath(HWND window, const char* path) {
+    BITMAP record{};
+    HBITMAP image = LoadBitmapFile(window, &record, path);
+    if (!image) {
+        ShowLoadFailure(window);
+        return;
+    }
+    BITMAP sourceRecord{};
+    ShowLoadedImage(window, path, image, LoadBitmapFile(window, &sourceRecord, path), record);
 }
 
 }  // namespace
 
 void OpenImageFile(HWND window) {
     if (ConfirmDiscard()) return;
+    // The dialog writes its choice into CurrentPath, which keeps naming the image until it is loaded.
+    char previous[kCurrentPathBytes];
+    std::memcpy(previous, App.CurrentPath, sizeof previous);
     if (!GetOpenFileNameA(&App.MainFileDialog)) return;
-    OpenCurrentPath(window);
+    char chosen[kCurrentPathBytes];
+    std::memcpy(chosen, App.CurrentPath, sizeof chosen);
+    std::memcpy(App.CurrentPath, previous, sizeof previous);
+    OpenPath(window, chosen);
 }
 
 void OpenNamedImageFile(HWND window, const char* path) {
@@ -112,8 +128,7 @@ void OpenNamedImageFile(HWND window, const char* path) {
         ShowLoadFailure(window);
         return;
     }
-    std::strcpy(App.CurrentPath, path);
-    OpenCurrentPath(window);
+    OpenPath(window, path);
 }
 
 void OpenRecentFile(HWND window, int entry) {
@@ -125,40 +140,38 @@ void OpenRecentFile(HWND window, int entry) {
         MessageBoxA(nullptr, "ERROR:File Not Found", path, MB_OK);
         return;
     }
-    App.ImageLoaded = 1;
-    std::memcpy(App.CurrentPath, path, sizeof path);
-    DiscardImage();
-    App.ImageBitmap = static_cast<HBITMAP>(LoadImageA(App.Instance, App.CurrentPath, IMAGE_BITMAP, 0, 0,
-                                                      LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
+    auto image = static_cast<HBITMAP>(
+        LoadImageA(App.Instance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
     // A palette image held in its own format would quantise every edit and could never be saved.
     BITMAP record{};
-    if (App.ImageBitmap && GetObjectA(App.ImageBitmap, sizeof(BITMAP), &record) && record.bmBitsPixel < 16) {
-        DeleteObject(App.ImageBitmap);
-        App.ImageBitmap = static_cast<HBITMAP>(LoadImageA(App.Instance, App.CurrentPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (image && GetObjectA(image, sizeof(BITMAP), &record) && record.bmBitsPixel < 16) {
+        DeleteObject(image);
+        image = static_cast<HBITMAP>(LoadImageA(App.Instance, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     }
-    if (!App.ImageBitmap) {
-        ShowLoadFailure(window);
-        return;
-    }
-    PushRecentFile(App.CurrentPath);
-    HBITMAP source = LoadBitmapFile(window, &record, App.CurrentPath);
+    HBITMAP source = image ? LoadBitmapFile(window, &record, path) : nullptr;
     if (!source) {
+        DeleteObject(image);
         ShowLoadFailure(window);
         return;
     }
-    App.ImageWidth = record.bmWidth;
-    App.ImageHeight = record.bmHeight;
-    ReplaceSourceBitmap(source);
-    ResetView(window);
+    ShowLoadedImage(window, path, image, source, record);
 }
 
 void SaveImageFile(HWND window) {
     if (!RequireImage()) return;
+    char previous[kCurrentPathBytes];
+    std::memcpy(previous, App.CurrentPath, sizeof previous);
     if (!GetSaveFileNameA(&App.MainFileDialog)) return;
     const UINT kind = SavedKindOf(App.CurrentPath);
     if (kind ? SaveEncodedFile(App.ImageBitmap, App.CurrentPath, kind)
              : SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
         SetModified(0);
+        MarkHistorySaved();
+        // The image is now the file just saved: the title says so, and it is a file opened last.
+        if (std::strcmp(previous, App.CurrentPath) != 0) {
+            SetWindowTextA(window, App.CurrentPath);
+            PushRecentFile(App.CurrentPath);
+        }
         return;
     }
     MessageBoxA(window, "保存エラー\n正常に保存できませんでした。", "エラー", MB_ICONERROR);

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "dialogs/about_dialog.h"
+#include "history/edit_history.h"
 #include "program/guards.h"
 #include "resources/resource_ids.h"
+#include "view/status_line.h"
 
 using namespace win32;
 
@@ -121,4 +123,6 @@ void ResetView(HWND window) {
     App.EndY = App.ImageHeight;
     InvalidateRect(window, nullptr, TRUE);
     SetModified(0);
+    ClearHistory(window);
+    UpdateStatusText();
 }

@@ -97,7 +97,8 @@ core::ModalId HeadlessBackend::Open(OpenModal modal) {
 
 core::ModalId HeadlessBackend::OpenMessageBox(const core::MessageBoxRequest& request) {
     bool ownerDisabled = OwnerDisabled(request.owner);
-    boxes_.push_back(MessageBoxRecord{request.owner, request.text, request.caption, request.type, ownerDisabled});
+    boxes_.push_back(
+        MessageBoxRecord{request.owner, request.text, request.caption, request.type, ownerDisabled, request.onTop});
     std::string what = "message box \"" + request.text + "\" (" + request.caption + ")";
     Answer answer = TakeAnswer(what, false);
     if (answer.kind == Answer::Refuse) return 0;

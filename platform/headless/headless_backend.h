@@ -28,6 +28,7 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type;
     bool ownerWasDisabled;  // the owner's enabled state while the box was open
+    bool onTop;             // shown above a window that stays above the others
 };
 
 struct FileDialogRecord {

@@ -225,7 +225,9 @@ protected:
             if (image.width <= 0) continue;
             QPoint at(r.left() + (r.width() - image.width) / 2 + (b.pressed ? 1 : 0),
                       r.top() + (r.height() - image.height) / 2 + (b.pressed ? 1 : 0));
+            painter.setOpacity(b.greyed ? 0.35 : 1.0);
             painter.drawImage(at, PictureOf(image));
+            painter.setOpacity(1.0);
         }
     }
     void leaveEvent(QEvent*) override { backend_.Post(hwnd_, WM_MOUSELEAVE, 0, 0); }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -21,6 +22,7 @@
 #include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "storage/bitmap_files.h"
+#include "storage/recent_files.h"
 #include "storage/save_target.h"
 #include "storage/settings_store.h"
 #include "tests/support/bmp_bytes.h"
@@ -141,25 +143,66 @@ TEST_F(BitmapFilesTest, AFileNamedOnTheCommandLineOpensAfterTheSplashAsOpenOpens
     }
 }
 
-TEST_F(BitmapFilesTest, AFileThatIsNotABmpShowsTheLoadFailureAndKeepsTitleAndList) {
+TEST_F(BitmapFilesTest, OpeningAFileWritesTheStatusLineOfItsWholeImageSelection) {
     HWND window = OpenSample();
+    DispatchCommand(window, ID_ZOOM_200);
+    DispatchCommand(window, ID_IMAGE_INVERT);  // leaves its progress text
+    WriteBmp24(PathInTemp("wide.bmp"), SolidImage(5, 4, 0x102030));
+    backend().AnswerMessageBox(IDYES);
+    OpenThroughDialog(window, PathInTemp("wide.bmp"));
+    ASSERT_FALSE(StatusTexts().empty());
+    EXPECT_EQ(StatusTexts().back(), "(0,0)->(5,4) Width:5 Height:4 Zoom:200%");
+}
+
+// The image, its title, path, Selection and Modified stay as they were, and the box still shows.
+TEST_F(BitmapFilesTest, AFailedOpenShowsTheLoadFailureAndChangesNothing) {
     WriteFileBytes(PathInTemp("notes.bmp"), {'h', 'e', 'l', 'l', 'o'});
-    backend().AnswerFileDialog(PathInTemp("notes.bmp"));
-    backend().AnswerMessageBox(IDOK);
-    DispatchCommand(window, ID_FILE_OPEN);
-    ExpectLoadFailureBox(window);
-    EXPECT_EQ(App.ImageBitmap, nullptr);
-    EXPECT_EQ(Title(window), PathInTemp("image.bmp"));
-    EXPECT_STREQ(App.CurrentPath, PathInTemp("notes.bmp").c_str());
-    EXPECT_EQ(App.ImageWidth, 3);
-    OpenSettingsRoot(kRecentRoot);
-    char last[kPathBytes];
-    ReadSettingString("LastFile", "LastFile1", "", last, sizeof last);
-    EXPECT_EQ(std::string(last), PathInTemp("image.bmp"));
-    // Nothing is held now: saving reports its failure, the operations run harmlessly.
-    SaveAs(window, PathInTemp("out.bmp"), true);
-    ExpectSaveFailureBox(window);
-    DispatchCommand(window, ID_IMAGE_INVERT);
+    WriteFileBytes(PathInTemp("empty.bmp"), {});
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> open;
+    } cases[] = {
+        {"through the dialog",
+         [this](HWND w) {
+             backend().AnswerMessageBox(IDYES);  // drop the inversion
+             backend().AnswerFileDialog(PathInTemp("notes.bmp"));
+             backend().AnswerMessageBox(IDOK);
+             DispatchCommand(w, ID_FILE_OPEN);
+         }},
+        {"from the recent list",
+         [this](HWND w) {
+             PushRecentFile(PathInTemp("empty.bmp").c_str());
+             backend().AnswerMessageBox(IDYES);
+             backend().AnswerMessageBox(IDOK);
+             DispatchCommand(w, ID_RECENT_FILE1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        HWND window = OpenSample();
+        App.StartX = 1;
+        App.EndX = 2;
+        DispatchCommand(window, ID_IMAGE_INVERT);
+        const TestImage before = ImageShown();
+        c.open(window);
+        ExpectLoadFailureBox(window);
+        EXPECT_EQ(ImageShown().pixels, before.pixels);
+        EXPECT_EQ(Title(window), PathInTemp("image.bmp"));
+        EXPECT_STREQ(App.CurrentPath, PathInTemp("image.bmp").c_str());
+        EXPECT_EQ(App.StartX, 1);
+        EXPECT_EQ(App.EndX, 2);
+        EXPECT_EQ(App.Modified, 1);
+        backend().ClearRecords();
+        // Save offers the image's own name and works; later opens still ask about its changes.
+        backend().AnswerFileDialog(PathInTemp("image.bmp"));
+        backend().AnswerMessageBox(IDYES);  // replace it
+        DispatchCommand(window, ID_FILE_SAVE);
+        ASSERT_EQ(backend().FileDialogs().size(), 1u);
+        EXPECT_EQ(backend().FileDialogs()[0].request.initialPath, PathInTemp("image.bmp"));
+        EXPECT_EQ(App.Modified, 0);
+        EXPECT_EQ(backend().MessageBoxes().size(), 1u) << "only the replace question";
+    }
 }
 
 TEST_F(BitmapFilesTest, SavingA2x2ImageWritesTheSeventyByteFile) {
@@ -185,7 +228,12 @@ TEST_F(BitmapFilesTest, SavingA2x2ImageWritesTheSeventyByteFile) {
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()), rows);
     EXPECT_EQ(App.Modified, 0);
     EXPECT_TRUE(backend().MessageBoxes().empty());
-    EXPECT_EQ(Title(window), PathInTemp("small.bmp"));  // a new name leaves the title as it was
+    EXPECT_EQ(Title(window), PathInTemp("saved.bmp")) << "the image is now the file just saved";
+    EXPECT_STREQ(App.CurrentPath, PathInTemp("saved.bmp").c_str());
+    OpenSettingsRoot(kRecentRoot);
+    char last[kPathBytes];
+    ReadSettingString("LastFile", "LastFile1", "", last, sizeof last);
+    EXPECT_EQ(std::string(last), PathInTemp("saved.bmp"));
 }
 
 TEST_F(BitmapFilesTest, OpenOperateSaveRoundTrip) {
@@ -648,7 +696,8 @@ TEST_F(BitmapFilesTest, ATinyFileDeclaringAHugeImageOpensOrShowsTheLoadFailureWh
     const std::uint64_t inUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     constexpr std::uint64_t kMiB = 1 << 20, kStore = 512 * kMiB;
     const std::uint64_t extras[] = {0, kStore / 2, kStore + 16 * kMiB, 2 * kStore + 32 * kMiB};
-    for (WORD command : {ID_FILE_OPEN, ID_RECENT_FILE1})
+    // Opening the sample pushed the huge file to the second entry.
+    for (WORD command : {ID_FILE_OPEN, ID_RECENT_FILE2})
         for (std::uint64_t extra : extras) {
             SCOPED_TRACE(std::to_string(command) + " with " + std::to_string(extra / kMiB) + " MiB to spare");
             pid_t pid = fork();

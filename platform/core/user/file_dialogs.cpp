@@ -101,7 +101,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
                               ofn->lpstrDefExt ? std::string(ofn->lpstrDefExt) : std::string(),
                               ofn->Flags,
                               ofn->nMaxFile,
-                              ofn->lpstrTitle ? ofn->lpstrTitle : save ? kSaveTitle : kOpenTitle};
+                              ofn->lpstrTitle ? ofn->lpstrTitle : save ? kSaveTitle : kOpenTitle,
+                              WindowOnTopShown()};
     const std::string defaultExtension = DefaultExtension(ofn->lpstrDefExt);
     const char* title = request.title.c_str();
     OwnerDisabled disabled(owner);

@@ -79,7 +79,7 @@ using namespace core::user;
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (owner && !IsWindow(owner)) return 0;
-    MessageBoxRequest request{owner, text ? text : "", caption ? caption : "Error", type};
+    MessageBoxRequest request{owner, text ? text : "", caption ? caption : "Error", type, WindowOnTopShown()};
     return RunBackendModal(owner, [&](Backend& b) { return b.OpenMessageBox(request); }, nullptr);
 }
 

@@ -138,6 +138,8 @@ private:
 int RunBackendModal(HWND owner, const std::function<ModalId(Backend&)>& open, FileDialogResult* file);
 // True while a dialog, box or file dialog runs its loop.
 bool InModalLoop();
+// Whether a window that stays above the others is shown, so that a box opened now must too.
+bool WindowOnTopShown();
 
 // ---- the other subsystems of user
 void ClipboardOwnerDestroyed(HWND hwnd);
