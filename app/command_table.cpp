@@ -1,10 +1,12 @@
 #include "app/shell.h"
+#include "history/edit_history.h"
 #include "imaging/adjustments.h"
 #include "imaging/layer_blend.h"
 #include "imaging/neighbourhood_filters.h"
 #include "imaging/point_operations.h"
 #include "program/commands.h"
 #include "storage/bitmap_files.h"
+#include "storage/dropped_and_pasted.h"
 #include "view/status_line.h"
 #include "view/zoom_steps.h"
 
@@ -30,6 +32,11 @@ const Command kCommands[] = {
     {ID_FILE_SETTINGS, SettingsCommand},
     {ID_FILE_EXIT, ExitCommand},
     {ID_EDIT_COPY, CopyImageToClipboard},
+    {ID_EDIT_PASTE, PasteImage},
+    {ID_EDIT_UNDO, UndoCommand},
+    {ID_TOOLBAR_UNDO, UndoCommand},
+    {ID_EDIT_REDO, RedoCommand},
+    {ID_TOOLBAR_REDO, RedoCommand},
     {ID_IMAGE_BRIGHTNESS, AdjustBrightness},
     {ID_TOOLBAR_BRIGHTNESS, AdjustBrightness},
     {ID_IMAGE_COLORBALANCE, AdjustColorBalance},

@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "app/window_furniture.h"
+#include "storage/dropped_and_pasted.h"
 #include "view/canvas.h"
 #include "view/scrolling.h"
 #include "view/selection.h"
@@ -37,6 +38,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN:
         if (ScrollKeyDown(window, wParam)) return 0;
         break;
+    case WM_DROPFILES: OpenDroppedFiles(window, reinterpret_cast<HDROP>(wParam)); return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -2,7 +2,6 @@
 // image against cv::imwrite of the same pixels followed by an fsync of the file it wrote:
 // 24 bits (the budget), 32 bits, and 16 bits, which OpenCV does not write (its peer writes the
 // 24-bit file).
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -47,14 +46,6 @@ struct Image {
     cv::Mat peer;
 };
 
-bool WriteAndSync(const std::string& path, const cv::Mat& image) {
-    if (!cv::imwrite(path, image)) return false;
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0) close(fd);
-    return synced;
-}
-
 template <int BitCount>
 void SaveBmp(benchmark::State& state) {
     static const Image image(BitCount);
@@ -62,7 +53,7 @@ void SaveBmp(benchmark::State& state) {
     const std::string theirs = BenchPath("-opencv.bmp");
     side_by_side::Run(
         state, [&] { return SaveBitmapFile(image.surface, image.bitmap, ours.c_str()) == 1; },
-        [&] { return WriteAndSync(theirs, image.peer); });
+        [&] { return side_by_side::WriteAndSync(theirs, image.peer); });
     unlink(ours.c_str());
     unlink(theirs.c_str());
 }

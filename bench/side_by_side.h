@@ -2,16 +2,29 @@
 // that both meet the same machine; the medians and their ratio are reported as counters.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace side_by_side {
+
+// The peer of a save: cv::imwrite, then the fsync that the program's save does too.
+inline bool WriteAndSync(const std::string& path, const cv::Mat& image) {
+    if (!cv::imwrite(path, image)) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    return synced;
+}
 
 inline double Median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());

@@ -26,15 +26,16 @@ const FrameRow kColorBalanceRow{{S::ImageCheck, S::Prepare, S::BusyCursor, S::Ti
 // Cancel runs the loop with offsets of 0, which changes no pixel; only OK marks the image modified.
 bool g_colorBalanceConfirmed = false;
 
+// Cancel leaves the offset at 0, so the loop that follows changes no pixel.
 INT ShowBrightnessDialog(HWND) {
-    DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0);
-    return 1;
+    bool confirmed = DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0) == 0;
+    return confirmed ? kPrepareGoOn : kPrepareGoOnUnchanged;
 }
 
 INT ShowColorBalanceDialog(HWND) {
     g_colorBalanceConfirmed =
         DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_COLORBALANCE), nullptr, ColorBalanceDialogProc, 0) == 0;
-    return 1;
+    return g_colorBalanceConfirmed ? kPrepareGoOn : kPrepareGoOnUnchanged;
 }
 
 // On memory the offsets go to 8 pixels at once, one 16-bit lane per byte of a pixel (red, green,
@@ -43,8 +44,8 @@ INT ShowColorBalanceDialog(HWND) {
 using PixelBytes = std::uint8_t __attribute__((vector_size(32)));
 using ChannelLanes = std::int16_t __attribute__((vector_size(64)));
 
-void OffsetRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, std::int32_t r, std::int32_t g,
-                std::int32_t b) {
+void OffsetRows(const std::uint32_t* image, std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last,
+                std::int32_t r, std::int32_t g, std::int32_t b) {
     constexpr std::ptrdiff_t kPixels = sizeof(PixelBytes) / 4;
     ChannelLanes offsets{};
     PixelBytes colourBytes{};
@@ -57,7 +58,7 @@ void OffsetRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, 
     std::ptrdiff_t y = first;
     for (; y + kPixels <= last + 1; y += kPixels) {
         PixelBytes bytes;
-        std::memcpy(&bytes, work + y, sizeof bytes);
+        std::memcpy(&bytes, image + y, sizeof bytes);
         bytes &= colourBytes;
         ChannelLanes lanes = __builtin_convertvector(bytes, ChannelLanes) + offsets;
         lanes = lanes < 0 ? 0 : lanes;  // ClampChannel, lane by lane
@@ -66,15 +67,15 @@ void OffsetRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, 
         std::memcpy(work + y, &bytes, sizeof bytes);
     }
     for (; y <= last; ++y)
-        work[y] = static_cast<std::uint32_t>(OffsetRule(static_cast<std::int32_t>(work[y] & kColourBits), r, g, b));
+        work[y] = static_cast<std::uint32_t>(OffsetRule(static_cast<std::int32_t>(image[y] & kColourBits), r, g, b));
 }
 
 // The offsets are read when the loop runs: the dialog sets them after the command started.
 void OffsetColumn(const ColumnSpan& column, std::int32_t r, std::int32_t g, std::int32_t b) {
     MapColumn(
         column, [=](std::int32_t c) { return OffsetRule(c, r, g, b); },
-        [=](std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
-            OffsetRows(work, first, last, r, g, b);
+        [=](const std::uint32_t* image, std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
+            OffsetRows(image, work, first, last, r, g, b);
         });
 }
 

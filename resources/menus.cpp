@@ -21,6 +21,10 @@ const MenuItemTemplate kFileMenu[] = {
 };
 const MenuItemTemplate kEditMenu[] = {
     {MF_STRING, ID_EDIT_COPY, "クリップボードにコピー(&C)\tCtrl + C", nullptr, 0},
+    {MF_STRING, ID_EDIT_PASTE, "貼り付け(&P)\tCtrl + V", nullptr, 0},
+    kSeparator,
+    {MF_STRING | MF_GRAYED, ID_EDIT_UNDO, "元に戻す(&U)\tCtrl + Z", nullptr, 0},
+    {MF_STRING | MF_GRAYED, ID_EDIT_REDO, "やり直し(&R)\tCtrl + Y", nullptr, 0},
 };
 const MenuItemTemplate kExtractMenu[] = {
     {MF_STRING, ID_EXTRACT_RED, "赤", nullptr, 0},

@@ -3,7 +3,8 @@
 
 #include "program/app_state.h"
 
-// "Bitmap files" and "all files", as NUL-separated pairs ending in a second NUL.
+// "Image files" of every format opened, "bitmap files", "all files" and one entry per format saved,
+// as NUL-separated pairs ending in a second NUL.
 extern const char kBitmapFileFilter[];
 
 void FillMainFileDialog(win32::HWND window);

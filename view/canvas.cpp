@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "dialogs/about_dialog.h"
+#include "history/edit_history.h"
 #include "program/guards.h"
 #include "resources/resource_ids.h"
 #include "view/scrolling.h"
+#include "view/status_line.h"
 #include "view/zoom.h"
 
 using namespace win32;
@@ -121,4 +123,6 @@ void ResetView(HWND window) {
     UpdateScrollBars(window);
     InvalidateRect(window, nullptr, TRUE);
     SetModified(0);
+    ClearHistory(window);
+    UpdateStatusText();
 }

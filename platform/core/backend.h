@@ -15,11 +15,14 @@ namespace win32::core {
 
 struct Bitmap;
 
+// A box or file dialog opened while a window that stays above others (a system-modal dialog) is
+// shown stays above too: a box shown later is always above those shown before.
 struct MessageBoxRequest {
     HWND owner;
     std::string text;
     std::string caption;
     UINT type;
+    bool onTop = false;
 };
 
 struct FileDialogRequest {
@@ -32,6 +35,7 @@ struct FileDialogRequest {
     DWORD flags;
     DWORD maxFile;  // bytes the chosen path may take, NUL included
     std::string title;
+    bool onTop = false;  // as for a message box
 };
 
 struct FileDialogResult {
@@ -52,6 +56,13 @@ struct FrameUpdate {
     std::ptrdiff_t stride = 0;
     std::vector<RECT> changed;
     RECT bounds{};
+};
+
+// Another program's clipboard content: an image file's bytes (image/png, image/bmp ...) or the
+// paths of a file list; both empty when it holds neither.
+struct SystemClipboard {
+    std::vector<std::uint8_t> image;
+    std::vector<std::string> paths;
 };
 
 using ModalId = std::uint64_t;
@@ -100,6 +111,9 @@ public:
     virtual void CloseModal(ModalId) {}
 
     virtual void ClipboardChanged(const Bitmap* /*image or null*/) {}
+    // What the system clipboard holds when another program put it there: false while it still
+    // holds what the core gave it (or the desktop has none), and the core keeps its own content.
+    virtual bool ReadSystemClipboard(SystemClipboard* /*content*/) { return false; }
 
     // A dialog built from a template is shown, once its owner (a top-level window or null) is
     // disabled; it is closed just before it is destroyed.
@@ -135,6 +149,10 @@ void ResetCoreState();
 // message to a window procedure.
 namespace win32::core::user {
 
+// Files dropped on a window: it gets WM_DROPFILES when it accepts files, is enabled and no dialog
+// or box is open; false (nothing sent) otherwise.
+bool DropFiles(HWND hwnd, std::vector<std::string> paths);
+
 // Deadline of the earliest timer on the back end's clock, or kNoDeadline.
 std::uint64_t NextTimerDeadline();
 
@@ -166,6 +184,9 @@ std::vector<HWND> ChildWindows(HWND hwnd);
 // Where a window's client area lies: a child's in its parent's client coordinates, a top-level
 // window's in screen coordinates.
 bool ClientPlacement(HWND hwnd, RECT* rect);
+// The channel of a trackbar, in its client coordinates: the span its thumb travels, inset from the
+// ends so that a label beside the control does not touch it. False for anything else.
+bool TrackbarChannelOf(HWND trackbar, RECT* channel);
 
 // A whole bitmap (a clipboard image) as rows of 0xFFRRGGBB pixels; false for null.
 bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector<std::uint32_t>* rows);
@@ -201,6 +222,7 @@ struct ToolbarButtonView {
     WORD command;
     IconImage image;     // its cell of the toolbar's strip; width 0 when the strip has none
     IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
+    bool greyed;         // the button itself is disabled: its picture is shown faded
 };
 bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
 // The same input from a desktop whose own buttons take the pointer: it entered, pressed, released

@@ -97,7 +97,8 @@ core::ModalId HeadlessBackend::Open(OpenModal modal) {
 
 core::ModalId HeadlessBackend::OpenMessageBox(const core::MessageBoxRequest& request) {
     bool ownerDisabled = OwnerDisabled(request.owner);
-    boxes_.push_back(MessageBoxRecord{request.owner, request.text, request.caption, request.type, ownerDisabled});
+    boxes_.push_back(
+        MessageBoxRecord{request.owner, request.text, request.caption, request.type, ownerDisabled, request.onTop});
     std::string what = "message box \"" + request.text + "\" (" + request.caption + ")";
     Answer answer = TakeAnswer(what, false);
     if (answer.kind == Answer::Refuse) return 0;
@@ -185,6 +186,14 @@ void HeadlessBackend::ClickToolbar(HWND toolbar, int x, int y) {
 }
 
 bool HeadlessBackend::IsKeyDown(WORD vk) const { return GetKeyState(vk) < 0; }
+
+bool HeadlessBackend::DropFiles(HWND hwnd, std::vector<std::string> paths) { return core::user::DropFiles(hwnd, std::move(paths)); }
+
+bool HeadlessBackend::ReadSystemClipboard(core::SystemClipboard* content) {
+    if (!system_) return false;
+    *content = *system_;
+    return true;
+}
 
 // ---------------------------------------------------------------- records
 

@@ -28,6 +28,7 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type;
     bool ownerWasDisabled;  // the owner's enabled state while the box was open
+    bool onTop;             // shown above a window that stays above the others
 };
 
 struct FileDialogRecord {
@@ -127,6 +128,10 @@ public:
     // left button there, and left the toolbar.
     void ClickToolbar(HWND toolbar, int x, int y);
     bool IsKeyDown(WORD vk) const;                // the core's key state, as GetKeyState tells it
+    // Files dragged from a file manager and dropped on a window; false when it takes none.
+    bool DropFiles(HWND hwnd, std::vector<std::string> paths);
+    // Another program copied this; it stays on the system clipboard until the core puts its own.
+    void SetSystemClipboard(core::SystemClipboard content) { system_ = std::move(content); }
 
     // ---- what was shown
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
@@ -158,6 +163,8 @@ public:
     bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;
     void CloseModal(core::ModalId) override;
     void DialogOpened(HWND dialog, HWND owner, const DialogTemplate&) override;
+    void ClipboardChanged(const core::Bitmap*) override { system_.reset(); }
+    bool ReadSystemClipboard(core::SystemClipboard* content) override;
 
 private:
     struct Answer {
@@ -200,6 +207,7 @@ private:
     std::map<HWND, Screen> screens_;
     std::vector<HWND> menuChanges_;
     std::vector<HWND> controlChanges_;
+    std::optional<core::SystemClipboard> system_;
 };
 
 }  // namespace win32::headless

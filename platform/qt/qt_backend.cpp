@@ -55,6 +55,11 @@ void QtBackend::PostScroll(HWND hwnd, int bar, WORD code, int position) {
     woken_ = true;
 }
 
+void QtBackend::DropFiles(HWND hwnd, std::vector<std::string> paths) {
+    Guarded([&] { core::user::DropFiles(hwnd, std::move(paths)); });
+    woken_ = true;
+}
+
 void QtBackend::ClientResized(HWND hwnd, int width, int height) {
     Guarded([&] {
         std::erase_if(resizes_, [hwnd](const Resize& r) { return r.hwnd == hwnd; });

@@ -58,6 +58,8 @@ public:
     // The same for the wheel (at a client position) and a window's scroll bars.
     void PostWheel(HWND hwnd, WPARAM keys, int delta, int x, int y);
     void PostScroll(HWND hwnd, int bar, WORD code, int position);
+    // Local files dropped from a file manager; the core decides whether the window takes them.
+    void DropFiles(HWND hwnd, std::vector<std::string> paths);
     // A top-level window's client area got a new size on the desktop; the core hears of it once
     // Qt's loop has returned.
     void ClientResized(HWND hwnd, int width, int height);
@@ -86,6 +88,7 @@ public:
     bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;
     void CloseModal(core::ModalId) override;
     void ClipboardChanged(const core::Bitmap*) override;
+    bool ReadSystemClipboard(core::SystemClipboard* content) override;
     void DialogOpened(HWND dialog, HWND owner, const DialogTemplate&) override;
     void DialogClosed(HWND) override;
     void ScreenSize(int* width, int* height) override;

@@ -2,6 +2,10 @@
 // framebuffer pixel for pixel, with the core's bars laid over its edges where the core put them,
 // and the window's scroll bars beside it.
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
@@ -224,7 +228,9 @@ protected:
             if (image.width <= 0) continue;
             QPoint at(r.left() + (r.width() - image.width) / 2 + (b.pressed ? 1 : 0),
                       r.top() + (r.height() - image.height) / 2 + (b.pressed ? 1 : 0));
+            painter.setOpacity(b.greyed ? 0.35 : 1.0);
             painter.drawImage(at, PictureOf(image));
+            painter.setOpacity(1.0);
         }
     }
     void leaveEvent(QEvent*) override { backend_.Post(hwnd_, WM_MOUSELEAVE, 0, 0); }
@@ -304,11 +310,32 @@ private:
     int bar_;
 };
 
+// Files from a file manager: the local ones go to the core.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
 class MainWindow : public QMainWindow {
 public:
-    MainWindow(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) {}
+    MainWindow(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) { setAcceptDrops(true); }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        std::vector<std::string> paths = LocalFiles(e->mimeData());
+        if (paths.empty()) return;
+        e->acceptProposedAction();
+        backend_.DropFiles(hwnd_, std::move(paths));
+    }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         backend_.Post(hwnd_, WM_CLOSE, 0, 0);

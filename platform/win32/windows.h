@@ -98,6 +98,8 @@ inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
+// wParam: the HDROP of the files dropped on a window that accepts them; DragFinish releases it.
+inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
@@ -255,6 +257,8 @@ inline constexpr WORD VK_OEM_MINUS = 0xBD;
 
 // ---------------------------------------------------------------- clipboard: constants
 inline constexpr UINT CF_BITMAP = 2;
+// A list of files, as a file manager copies them: an HDROP that the clipboard keeps.
+inline constexpr UINT CF_HDROP = 15;
 
 // ---------------------------------------------------------------- USER: classes, windows, messages
 ATOM RegisterClassExA(const WNDCLASSEXA* wc);
@@ -342,6 +346,13 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 BOOL CloseClipboard();
+
+// ---------------------------------------------------------------- dropped files
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+// index 0xFFFFFFFF: the number of files; buffer null: the length of path index, NUL not counted;
+// else copies as much of it as fits with its NUL and returns the characters copied.
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size);
+void DragFinish(HDROP drop);
 
 // ---------------------------------------------------------------- text
 // Bounded like the platform's: never writes more than 1024 bytes, NUL included. Supports

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "tests/desktop/x_session.h"
@@ -276,9 +277,9 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout))
         << "F3 and the menu's inversion did not show as greyscale, then inverted";
 
-    // Open, save, brightness, colour balance, blur, layer.
+    // Open, save, brightness, colour balance, blur, layer, undo, redo.
     std::vector<int> pictures = ToolbarPictures(last_, left, top);
-    ASSERT_EQ(pictures.size(), 6u) << "the toolbar does not show its six pictures";
+    ASSERT_EQ(pictures.size(), 8u) << "the toolbar does not show its eight pictures";
     program_->X("xdotool mousemove " + std::to_string(pictures[4]) + " " + std::to_string(top - 12) + " click 1");
     const Image edited = Blurred(inverted);
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(edited, &left, &top); }, kWindowTimeout))
@@ -349,6 +350,36 @@ Image Inverted(Image image) {
         p = Rgb{static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
                 static_cast<std::uint8_t>(255 - p.b)};
     return image;
+}
+
+// Undo and redo by keys, the edit menu and the toolbar, each showing the state before or after; back
+// at the opened image, ending asks nothing.
+TEST_F(DesktopTest, AUserUndoesAndRedoesWithKeysTheMenuAndTheToolbar) {
+    const Image original = Pattern(30, 20);
+    WriteBmp24(Path("picture.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("picture.bmp"));
+    int left = 0, top = 0;
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout));
+    program_->Keys(main, "alt+i i");
+    const Image inverted = Inverted(original);
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout));
+    program_->Keys(main, "ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "Ctrl+Z";
+    program_->Keys(main, "ctrl+y");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout)) << "Ctrl+Y";
+    program_->Keys(main, "alt+e u");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the menu's undo";
+    program_->Keys(main, "ctrl+shift+z");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout)) << "Ctrl+Shift+Z";
+    std::vector<int> pictures = ToolbarPictures(last_, left, top);
+    ASSERT_EQ(pictures.size(), 8u);
+    program_->X("xdotool mousemove " + std::to_string(pictures[6]) + " " + std::to_string(top - 12) + " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the undo button";
+    // The exit item, the last of the file menu, asks before dropping changes: here there are none.
+    OpenMenu(main, "alt+f");
+    for (const char* key : {"Up", "Return"}) program_->Press(key);
+    EXPECT_TRUE(program_->Gone(main, kWindowTimeout)) << "back at the opened image, the exit asked a question";
 }
 
 TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAcceleratorKeysDoNot) {
@@ -492,6 +523,19 @@ TEST_F(DesktopTest, AfterTheSplashAndAfterABoxTheMainWindowHasTheKeyboardAgain) 
     }
 }
 
+TEST_F(DesktopTest, APngAnotherProgramCopiedIsPastedWithCtrlV) {
+    const Image original = Pattern(30, 20);
+    WriteBmp24(Path("copied.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    program_->X("convert " + Quoted(Path("copied.bmp")) + " " + Quoted(Path("copied.png")));
+    program_->X("xclip -selection clipboard -t image/png -i " + Quoted(Path("copied.png")) + " >/dev/null 2>&1");
+    program_->Keys(main, "ctrl+v");
+    int left = 0, top = 0;
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
+        << "the pasted image is not on the screen";
+    EXPECT_TRUE(WaitUntil([&] { return program_->NameOf(main) == "Lumatrove"; }, kWindowTimeout));
+}
+
 TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
     std::string main = StartAndCloseSplash();
     std::ofstream(Path("other.txt")) << "other";
@@ -522,13 +566,30 @@ TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFrom
                      " >/dev/null",
                  &status);
     ASSERT_EQ(status, 0) << "make install's step failed";
-    for (const char* file :
-         {"bin/lumatrove", "share/lumatrove/wait.ani", "share/icons/hicolor/16x16/apps/lumatrove.png",
-          "share/icons/hicolor/48x48/apps/lumatrove.png"})
+    for (const char* file : {"bin/lumatrove", "share/lumatrove/wait.ani"})
         EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+    // Every size of the icon theme, each drawn at its size: a PNG that says so in its header.
+    std::set<std::string> pictures;
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(side);
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        std::vector<std::uint8_t> png = ReadFile(prefix + "/share/icons/hicolor/" + size + "/apps/lumatrove.png");
+        ASSERT_GE(png.size(), 24u);
+        auto u32 = [&](std::size_t at) {
+            return static_cast<int>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+        };
+        EXPECT_EQ(u32(16), side);
+        EXPECT_EQ(u32(20), side);
+        pictures.insert(std::string(png.begin(), png.end()));
+    }
+    EXPECT_EQ(pictures.size(), 8u);
+    std::vector<std::uint8_t> svg = ReadFile(prefix + "/share/icons/hicolor/scalable/apps/lumatrove.svg");
+    EXPECT_NE(std::string(svg.begin(), svg.end()).find("<svg "), std::string::npos) << "a scalable icon";
     std::vector<std::uint8_t> entry = ReadFile(prefix + "/share/applications/lumatrove.desktop");
     std::string text(entry.begin(), entry.end());
     EXPECT_NE(text.find("\nMimeType=image/bmp;"), std::string::npos);
+    for (const char* type : {"image/png;", "image/jpeg;", "image/webp;", "image/tiff;", "image/gif;", "image/heic;", "image/avif;"})
+        EXPECT_NE(text.find(type), std::string::npos) << type;
     EXPECT_NE(text.find("\nExec=lumatrove %f"), std::string::npos);
 
     const Image original = Pattern(12, 8);

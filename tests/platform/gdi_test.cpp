@@ -304,8 +304,13 @@ TEST_F(Gdi, NullStaleAndWrongKindHandlesFail) {
     DeleteObject(deletedBitmap);
     HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
     Canvas good(2, 2);
+    HDC window = core::gdi::CreateSurfaceDC(CreateBitmap(2, 2, 1, 32, nullptr), POINT{0, 0}, RECT{0, 0, 2, 2});
+    // A window's DC and a memory DC with the mark of the other kind's handles.
+    auto otherKind = [](HDC dc) {
+        return reinterpret_cast<HDC>(reinterpret_cast<std::uintptr_t>(dc) ^ detail::kWindowDcMark);
+    };
     HDC notDcs[] = {nullptr, deletedDc, reinterpret_cast<HDC>(bitmap), reinterpret_cast<HDC>(GetStockObject(BLACK_BRUSH)),
-                    reinterpret_cast<HDC>(~std::uintptr_t{0})};
+                    reinterpret_cast<HDC>(~std::uintptr_t{0}), otherKind(window), otherKind(good.dc)};
     for (HDC dc : notDcs) {
         EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
         EXPECT_EQ(SetPixel(dc, 0, 0, 0), CLR_INVALID);
@@ -325,7 +330,9 @@ TEST_F(Gdi, NullStaleAndWrongKindHandlesFail) {
     }
     EXPECT_EQ(GetStockObject(-1), nullptr);
     EXPECT_EQ(GetStockObject(99), nullptr);
-    EXPECT_EQ(GetPixel(good.dc, 0, 0), 0u);  // the good DC still works
+    EXPECT_EQ(GetPixel(good.dc, 0, 0), 0u);  // the good DCs still work
+    EXPECT_EQ(SetPixel(window, 1, 1, 0x0000FF), 0x0000FFu);
+    EXPECT_EQ(GetPixel(window, 1, 1), 0x0000FFu);
 }
 
 TEST_F(Gdi, ABitmapLivesInOneDcAndCannotBeDeletedThere) {

@@ -57,7 +57,7 @@ std::uintptr_t StockBrush(int index) {
 HDC AddDc(DeviceContext dc) {
     dc.brush = StockBrush(WHITE_BRUSH);
     if (Bitmap* b = S().bitmaps.Get(dc.bitmap)) ++b->selectedCount;
-    std::uintptr_t value = S().dcs.Add(std::make_unique<DeviceContext>(dc));
+    std::uintptr_t value = S().dcs.Add(std::make_unique<DeviceContext>(dc), dc.kind == DcKind::Surface);
     if (!value) {
         if (Bitmap* b = S().bitmaps.Get(dc.bitmap)) --b->selectedCount;
         return nullptr;
