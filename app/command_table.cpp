@@ -8,6 +8,7 @@
 #include "storage/bitmap_files.h"
 #include "storage/dropped_and_pasted.h"
 #include "view/status_line.h"
+#include "view/zoom_steps.h"
 
 using namespace win32;
 
@@ -57,6 +58,9 @@ const Command kCommands[] = {
     {ID_ZOOM_50, [](HWND w) { ZoomCommand(w, 2); }},
     {ID_ZOOM_100, [](HWND w) { ZoomCommand(w, 0); }},
     {ID_ZOOM_200, [](HWND w) { ZoomCommand(w, 1); }},
+    {ID_ZOOM_IN, ZoomInCommand},
+    {ID_ZOOM_OUT, ZoomOutCommand},
+    {ID_ZOOM_FIT, ZoomFitCommand},
     {ID_HELP_ABOUT, AboutCommand},
 };
 

@@ -51,6 +51,15 @@ struct AppState {
     win32::INT MarqueePhase;
     win32::INT ToolbarOffset;
     win32::INT SplashShown;
+    // How far the view is scrolled, in window pixels: the canvas shows the image less these.
+    win32::INT ScrollX, ScrollY;
+    // A selection drag under way and where the pointer last was, for scrolling on at an edge; a
+    // middle-button drag and its last point; the wheel's turn not yet taken as a zoom step.
+    win32::INT Dragging;
+    win32::LPARAM DragPointer;
+    win32::INT Panning;
+    win32::POINT PanPointer;
+    win32::INT ZoomWheel;
 
     // Operation parameters
     win32::INT BrightnessOffset;

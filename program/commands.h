@@ -32,6 +32,10 @@ inline constexpr win32::WORD ID_EDIT_PASTE = 40044;
 // The edit history, after the commands above.
 inline constexpr win32::WORD ID_EDIT_UNDO = 40071;
 inline constexpr win32::WORD ID_EDIT_REDO = 40072;
+// The view's zoom steps, beyond the three fixed zooms.
+inline constexpr win32::WORD ID_ZOOM_IN = 40080;
+inline constexpr win32::WORD ID_ZOOM_OUT = 40081;
+inline constexpr win32::WORD ID_ZOOM_FIT = 40082;
 inline constexpr win32::WORD ID_RECENT_FILE1 = 21001;
 inline constexpr win32::WORD ID_RECENT_FILE2 = 21002;
 inline constexpr win32::WORD ID_RECENT_FILE3 = 21003;

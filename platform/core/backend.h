@@ -91,6 +91,8 @@ public:
     // come through WindowTextChanged, WindowEnabled and WindowShown.
     virtual void ControlChanged(HWND) {}
     virtual void CursorChanged(HCURSOR) {}
+    // A window's scroll bar came, went, or changed its range, page or position (ScrollBarOf).
+    virtual void ScrollBarsChanged(HWND) {}
     // Drawing into a top-level window's framebuffer ended (EndPaint, ReleaseDC) and changed some
     // of its pixels; never called when nothing changed.
     virtual void Present(HWND, const FrameUpdate&) {}
@@ -154,9 +156,25 @@ bool DropFiles(HWND hwnd, std::vector<std::string> paths);
 // Deadline of the earliest timer on the back end's clock, or kNoDeadline.
 std::uint64_t NextTimerDeadline();
 
-// A back end resized a top-level window: the client area becomes w x h, the outer rectangle
-// follows, the framebuffer is resized and the window gets WM_SIZE.
+// A back end resized a top-level window: the client area and the window's scroll bars together
+// become w x h, the outer rectangle follows, the framebuffer is resized and the window gets WM_SIZE.
 void ResizeClient(HWND hwnd, int width, int height);
+
+// A window's own scroll bar as a desktop shows it: where it lies in client coordinates (beside the
+// client area, outside it), and its range, page and position.
+struct ScrollBarView {
+    bool shown = false;
+    RECT rect{};
+    int min = 0, max = 0;
+    UINT page = 0;
+    int pos = 0;
+};
+bool ScrollBarOf(HWND hwnd, int bar, ScrollBarView* view);
+// The user worked a scroll bar: WM_HSCROLL or WM_VSCROLL with the code joins the queue; for
+// SB_THUMBTRACK and SB_THUMBPOSITION, position is where the thumb is held.
+void PostScrollInput(HWND hwnd, int bar, WORD code, int position);
+// The wheel turned by delta (WHEEL_DELTA a notch) with the pointer at a client position.
+void PostWheelInput(HWND hwnd, WPARAM keys, int delta, int clientX, int clientY);
 
 // A window's text and class name as stored; empty for a bad handle.
 std::string WindowText(HWND hwnd);

@@ -164,6 +164,18 @@ void HeadlessBackend::MouseMove(HWND hwnd, int x, int y, WPARAM keys) {
 void HeadlessBackend::MouseUp(HWND hwnd, int x, int y, WPARAM keys) {
     core::PostInput(hwnd, WM_LBUTTONUP, keys, Point(x, y));
 }
+void HeadlessBackend::MiddleDown(HWND hwnd, int x, int y, WPARAM keys) {
+    core::PostInput(hwnd, WM_MBUTTONDOWN, keys, Point(x, y));
+}
+void HeadlessBackend::MiddleUp(HWND hwnd, int x, int y, WPARAM keys) {
+    core::PostInput(hwnd, WM_MBUTTONUP, keys, Point(x, y));
+}
+void HeadlessBackend::Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys) {
+    core::user::PostWheelInput(hwnd, keys, delta, x, y);
+}
+void HeadlessBackend::Scroll(HWND hwnd, int bar, WORD code, int position) {
+    core::user::PostScrollInput(hwnd, bar, code, position);
+}
 void HeadlessBackend::CloseBox(HWND hwnd) { core::PostInput(hwnd, WM_CLOSE, 0, 0); }
 
 void HeadlessBackend::ClickToolbar(HWND toolbar, int x, int y) {

@@ -117,6 +117,12 @@ public:
     void MouseDown(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
     void MouseMove(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
     void MouseUp(HWND hwnd, int x, int y, WPARAM keys = 0);
+    // The middle button pressed and released; the wheel turned by delta (WHEEL_DELTA a notch) with
+    // the pointer at a client position; a scroll bar worked (SB_ codes, the thumb's position).
+    void MiddleDown(HWND hwnd, int x, int y, WPARAM keys = MK_MBUTTON);
+    void MiddleUp(HWND hwnd, int x, int y, WPARAM keys = 0);
+    void Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys = 0);
+    void Scroll(HWND hwnd, int bar, WORD code, int position = 0);
     void CloseBox(HWND hwnd);                     // the close box: WM_CLOSE
     // The pointer moved onto a toolbar at (x, y) of its client area, pressed and released the
     // left button there, and left the toolbar.

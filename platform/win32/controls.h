@@ -62,7 +62,7 @@ inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr UINT UDM_GETPOS = WM_USER + 104;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
-// WM_HSCROLL codes of a trackbar, and WM_VSCROLL codes of an up-down control.
+// WM_HSCROLL codes of a trackbar; an up-down control sends WM_VSCROLL with the SB_ codes.
 inline constexpr WORD TB_LINEUP = 0;
 inline constexpr WORD TB_LINEDOWN = 1;
 inline constexpr WORD TB_PAGEUP = 2;
@@ -72,8 +72,6 @@ inline constexpr WORD TB_THUMBTRACK = 5;
 inline constexpr WORD TB_TOP = 6;
 inline constexpr WORD TB_BOTTOM = 7;
 inline constexpr WORD TB_ENDTRACK = 8;
-inline constexpr WORD SB_THUMBPOSITION = 4;
-inline constexpr WORD SB_ENDSCROLL = 8;
 
 // Template styles of dialogs and their controls.
 inline constexpr DWORD DS_SYSMODAL = 0x0002;

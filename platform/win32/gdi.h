@@ -57,6 +57,11 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | static_cast<COLORREF>(g) << 8 | static_cast<COLORREF>(b) << 16;
 }
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
+// How StretchBlt combines the source pixels that fall together when shrinking: BLACKONWHITE, the
+// default, ANDs them; HALFTONE averages each channel, rounded to nearest. Enlarging repeats pixels
+// in both.
+inline constexpr int BLACKONWHITE = 1;
+inline constexpr int HALFTONE = 4;
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int BLACK_BRUSH = 4;
 inline constexpr UINT DIB_RGB_COLORS = 0;
@@ -97,6 +102,9 @@ HGDIOBJ GetStockObject(int index);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop);
+// The previous mode, or 0 for a bad DC or a mode other than the two above.
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);

@@ -234,6 +234,20 @@ bool IsDashed(const std::vector<Rgb>& edge) {
     return false;
 }
 
+// A selection's outline with its corners at (x0, y0) and (x1, y1): each edge dashed between them.
+bool IsOutlined(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
+    for (int y = y0 + 1; y < y1; ++y) {
+        leftEdge.push_back(shot.At(x0, y));
+        rightEdge.push_back(shot.At(x1, y));
+    }
+    for (int x = x0 + 1; x < x1; ++x) {
+        topEdge.push_back(shot.At(x, y0));
+        bottomEdge.push_back(shot.At(x, y1));
+    }
+    return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge);
+}
+
 // ---------------------------------------------------------------- the tests
 
 TEST_F(DesktopTest, WithoutADisplayTheProgramNamesXvfbRunAndExits) {
@@ -403,21 +417,94 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
     // The selection (5, 5) to (15, 12): its edges on those image columns and rows, corners aside.
     auto selected = [&] {
         Screenshot shot = program_->Shoot();
-        if (shot.width == 0) return false;
-        std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
-        for (int y = 6; y < 12; ++y) {
-            leftEdge.push_back(shot.At(left + 5, top + y));
-            rightEdge.push_back(shot.At(left + 15, top + y));
-        }
-        for (int x = 6; x < 15; ++x) {
-            topEdge.push_back(shot.At(left + x, top + 5));
-            bottomEdge.push_back(shot.At(left + x, top + 12));
-        }
-        return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge) &&
+        return shot.width != 0 && IsOutlined(shot, left + 5, top + 5, left + 15, top + 12) &&
                shot.At(left + 16, top + 8) == original.At(16, 8) && shot.At(left + 4, top + 8) == original.At(4, 8);
     };
     EXPECT_TRUE(WaitUntil(selected, kWindowTimeout))
         << "the outline is not on the pixels the pointer pressed and released";
+}
+
+// The mean of each channel of the n x n block at (x, y), rounded to nearest, as a shrunk view shows it.
+Rgb BlockMean(const Image& image, int n, int x, int y) {
+    int sums[3] = {};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            Rgb p = image.At(x + i, y + j);
+            sums[0] += p.r;
+            sums[1] += p.g;
+            sums[2] += p.b;
+        }
+    auto mean = [n](int sum) { return static_cast<std::uint8_t>((sum + n * n / 2) / (n * n)); };
+    return Rgb{mean(sums[0]), mean(sums[1]), mean(sums[2])};
+}
+
+TEST_F(DesktopTest, ALargeImageScrolledToItsFarCornerShowsItsLastPixelThereAndADragSelectsThePixelsUnderThePointer) {
+    const Image original = Pattern(4000, 3000);
+    WriteBmp24(Path("large.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("large.bmp"));
+    // The window's scroll bars are 17 pixels thick and the status bar 20 pixels high.
+    int x = 0, y = 0, width = 0, height = 0;
+    program_->Origin(main, &x, &y);
+    program_->Size(main, &width, &height);
+    const int right = x + width - 17 - 1, bottom = y + height - 17 - 20 - 1;
+    const struct {
+        const char* keys;
+        int divisor;  // 1: each image pixel shown as multiplier x multiplier window pixels
+        int multiplier;
+    } levels[] = {{"End", 1, 1}, {"ctrl+plus End", 1, 2}, {"ctrl+minus ctrl+minus End", 2, 1}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.keys);
+        program_->Keys(main, level.keys);
+        // The last 24 x 24 window pixels of the canvas show the image's last pixels.
+        auto shown = [&] {
+            Screenshot shot = program_->Shoot();
+            if (shot.width == 0) return false;
+            for (int j = 0; j < 24; ++j)
+                for (int i = 0; i < 24; ++i) {
+                    int n = level.divisor, m = level.multiplier;
+                    int ix = (4000 / n * m - 1 - i) / m * n, iy = (3000 / n * m - 1 - j) / m * n;
+                    if (!(shot.At(right - i, bottom - j) == BlockMean(original, n, ix, iy))) return false;
+                }
+            last_ = shot;
+            return true;
+        };
+        EXPECT_TRUE(WaitUntil(shown, kWindowTimeout)) << "the last pixel is not at the canvas's far corner";
+    }
+
+    // Scrolled to the far corner at 50 %: window pixel (right - i, bottom - j) shows the block
+    // whose top-left pixel is (3998 - 2i, 2998 - 2j).
+    auto at = [&](int i, int j) { return std::to_string(right - i) + " " + std::to_string(bottom - j); };
+    program_->X("xdotool mousemove " + at(100, 80) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " + at(70, 50) +
+                " sleep 0.1 mousemove " + at(40, 30) + " sleep 0.1 mouseup 1");
+    auto selected = [&] {
+        Screenshot shot = program_->Shoot();
+        return shot.width != 0 && IsOutlined(shot, right - 100, bottom - 80, right - 40, bottom - 30) &&
+               shot.At(right - 101, bottom - 50) == BlockMean(original, 2, 3998 - 202, 2998 - 100);
+    };
+    EXPECT_TRUE(WaitUntil(selected, kWindowTimeout))
+        << "the outline is not on the pixels the pointer pressed and released";
+    // Scrolled up by a notch of the wheel (96 window pixels), then down by the vertical bar's arrow (32).
+    const std::string canvas = std::to_string(right - 300) + " " + std::to_string(bottom - 300);
+    const std::string arrow = std::to_string(right + 9) + " " + std::to_string(bottom + 20 - 9);
+    const struct {
+        std::string pointer;
+        int up;  // window rows the view is above its far end
+    } scrolls[] = {{"mousemove " + canvas + " click 4", 96}, {"mousemove " + arrow + " click 1", 64}};
+    for (const auto& scroll : scrolls) {
+        SCOPED_TRACE(scroll.pointer);
+        program_->X("xdotool " + scroll.pointer);
+        auto moved = [&] {
+            Screenshot shot = program_->Shoot();
+            return shot.width != 0 && shot.At(right - 200, bottom - 200) ==
+                                          BlockMean(original, 2, 3998 - 400, 2998 - 2 * (200 + scroll.up));
+        };
+        EXPECT_TRUE(WaitUntil(moved, kWindowTimeout));
+    }
+    program_->X("import -window root " + Quoted(Path("scrolled.png")));
+    if (const char* pictures = std::getenv("LUMATROVE_PICTURES"))
+        std::filesystem::copy_file(Path("scrolled.png"), std::string(pictures) + "/desktop-scrolled.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 // Keys go to whatever has the keyboard, as a user types without clicking first.

@@ -288,6 +288,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     return reinterpret_cast<HGDIOBJ>(previous);
 }
 
+int SetStretchBltMode(HDC hdc, int mode) {
+    DeviceContext* dc = DcOf(hdc);
+    if (!dc || (mode != BLACKONWHITE && mode != HALFTONE)) return 0;
+    int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+int GetStretchBltMode(HDC hdc) {
+    const DeviceContext* dc = DcOf(hdc);
+    return dc ? dc->stretchMode : 0;
+}
+
 BOOL DeleteObject(HGDIOBJ object) {
     State& s = S();
     std::uintptr_t value = Value(object);

@@ -36,6 +36,15 @@ struct PresentedFrame {
     std::vector<std::uint32_t> pixels;  // rows
 };
 
+// One of a window's own scroll bars; it is shown while the window's WS_HSCROLL or WS_VSCROLL is set.
+struct ScrollBar {
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+};
+
 struct Window {
     HWND self = nullptr;
     const WindowClass* cls = nullptr;
@@ -62,6 +71,7 @@ struct Window {
     bool hasUpdate = false;
     bool erasePending = false;
     RECT update{};
+    ScrollBar scrollBars[2];  // SB_HORZ, SB_VERT
     // The state of a window of a class the core provides (dialogs, controls); it goes with the window.
     std::any ownState;
 
