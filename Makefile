@@ -5,6 +5,8 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
+# An image within the size limit takes half a gigabyte, and a decoder's rows as much again.
+FUZZ_RSS_MB ?= 4096
 # A shared machine's figures wander by a tenth from run to run: the median of a few runs holds still.
 BENCH_RUNS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 PREFIX ?= /usr/local
@@ -68,7 +70,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	for target in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
 	  name=$$(basename $$target _fuzz); corpus=tests/fuzz_corpus/$${name%%_*}; \
-	  mkdir -p fuzz-out/$$name && $$target -max_total_time=$(FUZZ_SECONDS) fuzz-out/$$name $$corpus || exit 1; \
+	  mkdir -p fuzz-out/$$name && LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/library_leaks.supp $$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=$(FUZZ_RSS_MB) fuzz-out/$$name $$corpus || exit 1; \
 	done
 
 clean:

@@ -1,11 +1,14 @@
 #include "app/shell.h"
+#include "history/edit_history.h"
 #include "imaging/adjustments.h"
 #include "imaging/layer_blend.h"
 #include "imaging/neighbourhood_filters.h"
 #include "imaging/point_operations.h"
 #include "program/commands.h"
 #include "storage/bitmap_files.h"
+#include "storage/dropped_and_pasted.h"
 #include "view/status_line.h"
+#include "view/zoom_steps.h"
 
 using namespace win32;
 
@@ -29,6 +32,11 @@ const Command kCommands[] = {
     {ID_FILE_SETTINGS, SettingsCommand},
     {ID_FILE_EXIT, ExitCommand},
     {ID_EDIT_COPY, CopyImageToClipboard},
+    {ID_EDIT_PASTE, PasteImage},
+    {ID_EDIT_UNDO, UndoCommand},
+    {ID_TOOLBAR_UNDO, UndoCommand},
+    {ID_EDIT_REDO, RedoCommand},
+    {ID_TOOLBAR_REDO, RedoCommand},
     {ID_IMAGE_BRIGHTNESS, AdjustBrightness},
     {ID_TOOLBAR_BRIGHTNESS, AdjustBrightness},
     {ID_IMAGE_COLORBALANCE, AdjustColorBalance},
@@ -50,6 +58,9 @@ const Command kCommands[] = {
     {ID_ZOOM_50, [](HWND w) { ZoomCommand(w, 2); }},
     {ID_ZOOM_100, [](HWND w) { ZoomCommand(w, 0); }},
     {ID_ZOOM_200, [](HWND w) { ZoomCommand(w, 1); }},
+    {ID_ZOOM_IN, ZoomInCommand},
+    {ID_ZOOM_OUT, ZoomOutCommand},
+    {ID_ZOOM_FIT, ZoomFitCommand},
     {ID_HELP_ABOUT, AboutCommand},
 };
 

@@ -10,7 +10,7 @@ using namespace win32;
 namespace {
 
 constexpr UINT kToolbarId = 10001;
-// The strip holds six cells; the toolbar is told of eight.
+// Eight images: the six of the commands, then undo and redo.
 constexpr int kDeclaredImages = 8;
 constexpr int kCellSide = 16;
 constexpr int kBitmapWidth = 48;
@@ -26,6 +26,10 @@ const TBBUTTON kButtons[] = {
     {0, 0, TBSTATE_ENABLED, TBSTYLE_SEP, {}, 0, 0},
     {4, ID_TOOLBAR_BLUR, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
     {5, ID_TOOLBAR_LAYER, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    // The edit history's, enabled while there is something to undo or redo.
+    {0, 0, TBSTATE_ENABLED, TBSTYLE_SEP, {}, 0, 0},
+    {6, ID_TOOLBAR_UNDO, 0, TBSTYLE_BUTTON, {}, 0, 0},
+    {7, ID_TOOLBAR_REDO, 0, TBSTYLE_BUTTON, {}, 0, 0},
 };
 
 }  // namespace

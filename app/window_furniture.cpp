@@ -25,6 +25,7 @@ void CreateWindowFurniture(HWND window) {
     App.StatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, kStatusBarId);
     CreatePixelSurfaces(window);
     FillMainFileDialog(window);
+    DragAcceptFiles(window, TRUE);
 }
 
 void FitBars() {

@@ -64,7 +64,7 @@ std::string Process(BatchBackend& backend, const std::string& input, const std::
         if (!backend.reason.empty()) return std::string(step.operation->name) + ": " + backend.reason;
     }
     errno = 0;
-    if (SaveBitmapFile(App.WorkSurface, App.ImageBitmap, output.c_str())) return {};
+    if (SaveImageByName(output.c_str())) return {};
     const int error = errno;
     return output + " に保存できませんでした" + (error ? std::string(" (") + std::strerror(error) + ")" : "");
 }

@@ -2,9 +2,12 @@
 // client area, checker on, the whole image selected. One full paint at each zoom (after an edit,
 // so nothing computed before is reused, and repeated), and one timer tick with its repaint and
 // the hand-over of what changed. The 50 % paint runs beside OpenCV's nearest-neighbour resize
-// into the same size, single-threaded.
+// into the same size, single-threaded. Then the view's steps: a notch of the wheel and its repaint
+// at every level, the tick at every level and scroll position, and the first paint of a shrunk
+// level after an edit beside OpenCV's area resize of the part that is shown.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,9 @@
 #include "tests/support/core_inspection.h"
 #include "tests/support/program_start.h"
 #include "view/canvas.h"
+#include "view/scrolling.h"
+#include "view/status_line.h"
+#include "view/zoom.h"
 
 using namespace win32;
 
@@ -56,6 +62,22 @@ public:
     }
     void Tick() {
         CanvasTimerTick(window);
+        UpdateWindow(window);
+    }
+    // A zoom level, scrolled to a fraction of the way across and down.
+    void View(INT mode, double across, double down) {
+        ZoomCommand(window, mode);
+        SCROLLINFO h{sizeof h, SIF_ALL, 0, 0, 0, 0, 0}, v = h;
+        GetScrollInfo(window, SB_HORZ, &h);
+        GetScrollInfo(window, SB_VERT, &v);
+        ScrollTo(window, static_cast<INT>(across * (h.nMax - static_cast<INT>(h.nPage) + 1)),
+                 static_cast<INT>(down * (v.nMax - static_cast<INT>(v.nPage) + 1)));
+        FullPaint();
+    }
+    // A notch of the wheel, down or up, with the pointer amid the canvas, and its repaint.
+    void Wheel(bool down) {
+        SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(down ? -WHEEL_DELTA : WHEEL_DELTA)),
+                     MAKELPARAM(960, 540));
         UpdateWindow(window);
     }
     HWND window = nullptr;
@@ -117,6 +139,62 @@ void Tick(benchmark::State& state, INT zoom) {
     for (auto _ : state) p.Tick();
 }
 
+// Back and forth a notch at a time, from the middle; where the image fits nothing scrolls.
+void WheelStep(benchmark::State& state, INT mode) {
+    Program& p = TheProgram();
+    p.View(mode, 0.5, 0.5);
+    bool down = true;
+    for (auto _ : state) {
+        p.Wheel(down);
+        down = !down;
+    }
+    state.counters["scrolls"] = App.ScrollY > 0 ? 1 : 0;
+}
+
+void TickScrolled(benchmark::State& state, INT mode, double across, double down) {
+    Program& p = TheProgram();
+    p.View(mode, across, down);
+    for (auto _ : state) p.Tick();
+}
+
+// The part of the image a shrunk level shows, from the scroll position on.
+cv::Rect ShownPart(int divisor) {
+    RECT canvas = CanvasRect(TheProgram().window);
+    int width = std::min<int>(canvas.right, kImageWidth / divisor - App.ScrollX);
+    int height = std::min<int>(canvas.bottom - App.ToolbarOffset + App.ScrollY, kImageHeight / divisor) - App.ScrollY;
+    return cv::Rect(App.ScrollX * divisor, App.ScrollY * divisor, width * divisor, height * divisor);
+}
+
+double OpenCvAreaMs(int divisor, const cv::Rect& part) {
+    cv::setNumThreads(1);
+    cv::Mat image(kImageHeight, kImageWidth, CV_8UC4);
+    cv::randu(image, 0, 255);
+    cv::Mat shown = image(part), small;
+    cv::Size size(part.width / divisor, part.height / divisor);
+    cv::resize(shown, small, size, 0, 0, cv::INTER_AREA);
+    constexpr int kRuns = 20;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) cv::resize(shown, small, size, 0, 0, cv::INTER_AREA);
+    return Milliseconds(std::chrono::steady_clock::now() - start) / kRuns;
+}
+
+// The first paint of a shrunk level after an edit: one pixel changes before each.
+void ShrunkAfterEdit(benchmark::State& state, INT mode, double across, double down) {
+    Program& p = TheProgram();
+    p.View(mode, across, down);
+    int divisor = ZoomLevelOf(mode).divisor;
+    double opencv = OpenCvAreaMs(divisor, ShownPart(divisor));
+    std::chrono::steady_clock::duration spent{};
+    for (auto _ : state) {
+        SetPixel(App.WorkSurface, 0, 0, static_cast<COLORREF>(state.iterations() & 0xFF));
+        auto start = std::chrono::steady_clock::now();
+        p.FullPaint();
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    state.counters["opencv_ms"] = opencv;
+    state.counters["ratio"] = Milliseconds(spent) / static_cast<double>(state.iterations()) / opencv;
+}
+
 void OpenCvResizeNearest(benchmark::State& state) {
     cv::setNumThreads(1);
     cv::Mat image(kImageHeight, kImageWidth, CV_8UC4);
@@ -140,3 +218,25 @@ BENCHMARK_CAPTURE(Paint, At50Repeated, 2, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Tick, At100, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Tick, At200, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Tick, At50, 2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(WheelStep, At12, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStep, At25, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStep, At50, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStep, At100, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStep, At200, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStep, At400, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WheelStep, At800, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At12, 3, 0.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At25, 4, 0.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At50Middle, 2, 0.5, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At50FarCorner, 2, 1.0, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At100Middle, 0, 0.5, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At100FarCorner, 0, 1.0, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At200Middle, 1, 0.5, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At400Middle, 5, 0.5, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At800Middle, 6, 0.5, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickScrolled, At800FarCorner, 6, 1.0, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShrunkAfterEdit, At12, 3, 0.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShrunkAfterEdit, At25, 4, 0.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShrunkAfterEdit, At50, 2, 0.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShrunkAfterEdit, At50Middle, 2, 0.5, 0.5)->Unit(benchmark::kMillisecond);

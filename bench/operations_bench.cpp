@@ -18,7 +18,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/shell.h"
-#include "bench/noise_bmp.h"
+#include "bench/opened_program.h"
 #include "bench/side_by_side.h"
 #include "imaging/adjustments.h"
 #include "imaging/instruction_sets.h"
@@ -35,53 +35,7 @@ using namespace win32;
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
-
-// The program started as its entry starts it, with an image opened through the file dialog.
-struct Program {
-    std::string folder;
-    std::unique_ptr<headless::HeadlessBackend> backend = std::make_unique<headless::HeadlessBackend>();
-    HWND window = nullptr;
-    cv::Mat image;  // the opened image's pixels for OpenCV: rows of red, green, blue, 0
-
-    Program() {
-        char pattern[] = "/tmp/lumatrove-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-        window = support::StartProgram(*backend);
-        WriteNoiseBmp(folder + "/image.bmp", kWidth, kHeight, 12345);
-        WriteNoiseBmp(folder + "/layer.bmp", kWidth, kHeight, 54321);
-        std::fclose(std::fopen((folder + "/saved.bmp").c_str(), "wb"));  // so every save asks to replace it
-        backend->AnswerFileDialog(folder + "/image.bmp");
-        DispatchCommand(window, ID_FILE_OPEN);
-        image.create(kHeight, kWidth, CV_8UC4);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) image.at<std::uint32_t>(y, x) = GetPixel(App.WorkSurface, x, y);
-        backend->ClearRecords();
-    }
-    ~Program() {
-        core::SetBackend(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-};
-
-Program& TheProgram() {
-    static Program program;
-    return program;
-}
-
 using Clock = std::chrono::steady_clock;
-
-// What the program's loop does between two commands: the repaint the last one asked for, and any
-// message due. Untimed, so that a dialog's loop does not paint the previous command's result.
-void HandleWhatIsDue() {
-    MSG msg;
-    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
-    TheProgram().backend->ClearRecords();
-}
 
 // Times the program's command and OpenCV's equivalent once per iteration, the command as the
 // benchmark's own time.
@@ -132,7 +86,17 @@ void CommandWithDialog(benchmark::State& state, WORD id, int dialog, std::vector
         peer);
 }
 
-cv::Mat& Image() { return TheProgram().image; }
+// The opened image's pixels for OpenCV: rows of red, green, blue, 0.
+cv::Mat& Image() {
+    static cv::Mat image = [] {
+        TheProgram();
+        cv::Mat rows(kHeight, kWidth, CV_8UC4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) rows.at<std::uint32_t>(y, x) = GetPixel(App.WorkSurface, x, y);
+        return rows;
+    }();
+    return image;
+}
 cv::Mat& Output() {
     static cv::Mat output(kHeight, kWidth, CV_8UC4);
     return output;

@@ -16,18 +16,18 @@
 
 namespace side_by_side {
 
-inline double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// OpenCV's save as sure of the disk as the program's: the file it wrote, flushed.
+// The peer of a save: cv::imwrite, then the fsync that the program's save does too.
 inline bool WriteAndSync(const std::string& path, const cv::Mat& image) {
     if (!cv::imwrite(path, image)) return false;
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && fsync(fd) == 0;
     if (fd >= 0) close(fd);
     return synced;
+}
+
+inline double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
 // Each step returns false when it failed; the benchmark then stops with an error.

@@ -27,15 +27,16 @@ const FrameRow kColorBalanceRow{{S::ImageCheck, S::Prepare, S::BusyCursor, S::Ti
 // Cancel runs the loop with offsets of 0, which changes no pixel; only OK marks the image modified.
 bool g_colorBalanceConfirmed = false;
 
+// Cancel leaves the offset at 0, so the loop that follows changes no pixel.
 INT ShowBrightnessDialog(HWND) {
-    DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0);
-    return 1;
+    bool confirmed = DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_BRIGHTNESS), nullptr, BrightnessDialogProc, 0) == 0;
+    return confirmed ? kPrepareGoOn : kPrepareGoOnUnchanged;
 }
 
 INT ShowColorBalanceDialog(HWND) {
     g_colorBalanceConfirmed =
         DialogBoxParamA(App.Instance, MAKEINTRESOURCEA(IDD_COLORBALANCE), nullptr, ColorBalanceDialogProc, 0) == 0;
-    return 1;
+    return g_colorBalanceConfirmed ? kPrepareGoOn : kPrepareGoOnUnchanged;
 }
 
 // On memory the offsets go to 8 pixels at once as saturating byte arithmetic, which is the clamp
@@ -43,8 +44,8 @@ INT ShowColorBalanceDialog(HWND) {
 // are a byte minimum and an add or subtract on baseline x86-64 as on AVX2.
 using PixelBytes = std::uint8_t __attribute__((vector_size(32)));
 
-void OffsetRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, std::int32_t r, std::int32_t g,
-                std::int32_t b) {
+void OffsetRows(const std::uint32_t* image, std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last,
+                std::int32_t r, std::int32_t g, std::int32_t b) {
     constexpr std::ptrdiff_t kPixels = sizeof(PixelBytes) / 4;
     PixelBytes up{}, headroom{}, down{}, colourBytes{};
     for (std::size_t i = 0; i < sizeof(PixelBytes); i += 4) {
@@ -60,22 +61,22 @@ void OffsetRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, 
     std::ptrdiff_t y = first;
     for (; y + kPixels <= last + 1; y += kPixels) {
         PixelBytes bytes;
-        std::memcpy(&bytes, work + y, sizeof bytes);
+        std::memcpy(&bytes, image + y, sizeof bytes);
         bytes = (bytes < headroom ? bytes : headroom) + up;
         bytes -= bytes < down ? bytes : down;
         bytes &= colourBytes;
         std::memcpy(work + y, &bytes, sizeof bytes);
     }
     for (; y <= last; ++y)
-        work[y] = static_cast<std::uint32_t>(OffsetRule(static_cast<std::int32_t>(work[y] & kColourBits), r, g, b));
+        work[y] = static_cast<std::uint32_t>(OffsetRule(static_cast<std::int32_t>(image[y] & kColourBits), r, g, b));
 }
 
 // The offsets are read when the loop runs: the dialog sets them after the command started.
 void OffsetColumn(const ColumnSpan& column, std::int32_t r, std::int32_t g, std::int32_t b) {
     MapColumn(
         column, [=](std::int32_t c) { return OffsetRule(c, r, g, b); },
-        [=](std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
-            OffsetRows(work, first, last, r, g, b);
+        [=](const std::uint32_t* image, std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
+            OffsetRows(image, work, first, last, r, g, b);
         });
 }
 

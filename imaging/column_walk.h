@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "history/edit_history.h"
 #include "imaging/instruction_sets.h"
 #include "program/app_state.h"
 
@@ -56,29 +57,32 @@ void WalkColumn(const ColumnSpan& column, RowRange direct, const PerPixel& perPi
 inline constexpr std::uint32_t kColourBits = 0x00FFFFFF;
 
 // The rows of a point operation on memory, for a rule whose form for colours read inside a surface
-// is colourRule.
+// is colourRule: each row of work becomes the rule of that row of image (the same column, or the
+// image as it was before the loop when the edit history holds it).
 template <class ColourRule>
 auto ColourRows(const ColourRule& colourRule) {
-    return [colourRule](std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
+    return [colourRule](const std::uint32_t* image, std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last) {
         const ColourRule local = colourRule;  // a copy the pixel stores cannot alias
         for (std::ptrdiff_t y = first; y <= last; ++y)
-            work[y] = static_cast<std::uint32_t>(local(static_cast<std::int32_t>(work[y] & kColourBits))) & kColourBits;
+            work[y] = static_cast<std::uint32_t>(local(static_cast<std::int32_t>(image[y] & kColourBits))) & kColourBits;
     };
 }
 
-// A point operation: every pixel of the column on WorkSurface becomes rule(pixel); on memory,
-// rows(work, first, last) does the same.
+// A point operation: every pixel of the column on WorkSurface becomes rule(pixel of the image);
+// on memory, rows(image, work, first, last) does the same.
 template <class Rule, class Rows>
 void MapColumn(const ColumnSpan& column, const Rule& rule, const Rows& rows) {
+    const win32::HDC from = ImageBeforeLoop();
     RowRange inside{column.first, column.last};
+    const std::uint32_t* image = ColumnRows(from, column.x, 0, inside);
     std::uint32_t* work = ColumnRows(App.WorkSurface, column.x, 0, inside);
     WalkColumn(
         column, inside,
-        [&rule](int x, int y) {
-            auto c = static_cast<std::int32_t>(win32::GetPixel(App.WorkSurface, x, y));
+        [&rule, from](int x, int y) {
+            auto c = static_cast<std::int32_t>(win32::GetPixel(from, x, y));
             win32::SetPixel(App.WorkSurface, x, y, static_cast<win32::COLORREF>(rule(c)));
         },
-        [&rows, work](std::ptrdiff_t first, std::ptrdiff_t last) { rows(work, first, last); });
+        [&rows, image, work](std::ptrdiff_t first, std::ptrdiff_t last) { rows(image, work, first, last); });
 }
 
 template <class Rule>

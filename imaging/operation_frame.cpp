@@ -1,5 +1,6 @@
 #include "imaging/operation_frame.h"
 
+#include "history/edit_history.h"
 #include "imaging/pixel_surfaces.h"
 #include "program/commands.h"
 #include "program/guards.h"
@@ -43,6 +44,7 @@ INT ProgressAfterColumn(const PixelRegion& region, INT x) {
 
 void RunFrame(const FrameRow& row, HWND window, PrepareStep prepare,
               const std::function<void(const PixelRegion&)>& pixelLoop) {
+    bool changesPixels = true;
     for (FrameStep step : row.steps) {
         switch (step) {
         case FrameStep::ImageCheck:
@@ -53,14 +55,23 @@ void RunFrame(const FrameRow& row, HWND window, PrepareStep prepare,
         case FrameStep::MarkModified: SetModified(1); break;
         case FrameStep::SourceRefresh: RefreshSourceSurface(); break;
         case FrameStep::BusyCursor: ShowBusyCursor(); break;
-        case FrameStep::PixelLoop: pixelLoop(RegionToVisit(row.region)); break;
+        case FrameStep::PixelLoop: {
+            const PixelRegion region = RegionToVisit(row.region);
+            if (changesPixels) RecordHistoryStep(window, region.startX, region.startY, region.endX, region.endY);
+            pixelLoop(region);
+            break;
+        }
         case FrameStep::TimerRestart: RestartRefreshTimer(window); break;
         case FrameStep::CursorRestore: RestoreCursor(); break;
         case FrameStep::Repaint: RequestRepaint(window); break;
         case FrameStep::OrderSelection: OrderSelection(); break;
-        case FrameStep::Prepare:
-            if (prepare && !prepare(window)) return;
+        case FrameStep::Prepare: {
+            const INT prepared = prepare ? prepare(window) : kPrepareGoOn;
+            if (prepared == kPrepareStop) return;
+            changesPixels = prepared != kPrepareGoOnUnchanged;
             break;
         }
+        }
     }
+    EndHistoryStep(window);
 }

@@ -50,7 +50,11 @@ struct PixelRegion {
 PixelRegion RegionToVisit(Region region);
 win32::INT ProgressAfterColumn(const PixelRegion& region, win32::INT x);
 
-// An operation's own step; 0 ends the operation there.
+// An operation's own step: it ends the operation there, lets it go on, or lets it go on with a
+// loop that changes no pixel (a dialog cancelled), which leaves no step in the edit history.
+inline constexpr win32::INT kPrepareStop = 0;
+inline constexpr win32::INT kPrepareGoOn = 1;
+inline constexpr win32::INT kPrepareGoOnUnchanged = 2;
 using PrepareStep = win32::INT (*)(win32::HWND window);
 
 // The operation gets each column as one span, then the column's progress text is written.

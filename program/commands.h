@@ -27,6 +27,15 @@ inline constexpr win32::WORD ID_FILE_RECENT = 40040;
 inline constexpr win32::WORD ID_EXTRACT_RED = 40041;
 inline constexpr win32::WORD ID_EXTRACT_GREEN = 40042;
 inline constexpr win32::WORD ID_EXTRACT_BLUE = 40043;
+// Beyond the original commands: today's additions.
+inline constexpr win32::WORD ID_EDIT_PASTE = 40044;
+// The edit history, after the commands above.
+inline constexpr win32::WORD ID_EDIT_UNDO = 40071;
+inline constexpr win32::WORD ID_EDIT_REDO = 40072;
+// The view's zoom steps, beyond the three fixed zooms.
+inline constexpr win32::WORD ID_ZOOM_IN = 40080;
+inline constexpr win32::WORD ID_ZOOM_OUT = 40081;
+inline constexpr win32::WORD ID_ZOOM_FIT = 40082;
 inline constexpr win32::WORD ID_RECENT_FILE1 = 21001;
 inline constexpr win32::WORD ID_RECENT_FILE2 = 21002;
 inline constexpr win32::WORD ID_RECENT_FILE3 = 21003;
@@ -39,6 +48,8 @@ inline constexpr win32::WORD ID_TOOLBAR_BRIGHTNESS = 10003;
 inline constexpr win32::WORD ID_TOOLBAR_COLORBALANCE = 10004;
 inline constexpr win32::WORD ID_TOOLBAR_BLUR = 10005;
 inline constexpr win32::WORD ID_TOOLBAR_LAYER = 10006;
+inline constexpr win32::WORD ID_TOOLBAR_UNDO = 10007;
+inline constexpr win32::WORD ID_TOOLBAR_REDO = 10008;
 
 // The timer that repaints the canvas and moves the marquee.
 inline constexpr win32::UINT_PTR RefreshTimer = 1;

@@ -21,6 +21,10 @@ const MenuItemTemplate kFileMenu[] = {
 };
 const MenuItemTemplate kEditMenu[] = {
     {MF_STRING, ID_EDIT_COPY, "クリップボードにコピー(&C)\tCtrl + C", nullptr, 0},
+    {MF_STRING, ID_EDIT_PASTE, "貼り付け(&P)\tCtrl + V", nullptr, 0},
+    kSeparator,
+    {MF_STRING | MF_GRAYED, ID_EDIT_UNDO, "元に戻す(&U)\tCtrl + Z", nullptr, 0},
+    {MF_STRING | MF_GRAYED, ID_EDIT_REDO, "やり直し(&R)\tCtrl + Y", nullptr, 0},
 };
 const MenuItemTemplate kExtractMenu[] = {
     {MF_STRING, ID_EXTRACT_RED, "赤", nullptr, 0},
@@ -51,6 +55,10 @@ const MenuItemTemplate kZoomMenu[] = {
     {MF_STRING, ID_ZOOM_50, "50%", nullptr, 0},
     {MF_STRING, ID_ZOOM_100, "100%", nullptr, 0},
     {MF_STRING, ID_ZOOM_200, "200%", nullptr, 0},
+    kSeparator,
+    {MF_STRING, ID_ZOOM_IN, "拡大(&I)\tCtrl + +", nullptr, 0},
+    {MF_STRING, ID_ZOOM_OUT, "縮小(&O)\tCtrl + -", nullptr, 0},
+    {MF_STRING, ID_ZOOM_FIT, "ウィンドウに合わせる(&F)\tCtrl + 0", nullptr, 0},
 };
 const MenuItemTemplate kHelpMenu[] = {
     {MF_STRING, ID_HELP_ABOUT, "Version情報(&V)", nullptr, 0},

@@ -2,14 +2,24 @@
 
 #include <cstring>
 
+#include "history/edit_history.h"
 #include "imaging/pixel_surfaces.h"
 #include "program/guards.h"
+#include "storage/image_file_writer.h"
 #include "storage/recent_files.h"
 #include "view/canvas.h"
 
 using namespace win32;
 
-const char kBitmapFileFilter[] = "Bitmap ファイル(*.bmp;*.BMP)\0*.bmp;*.BMP\0全てのファイル(*.*)\0*.*\0";
+// Every format opened first, so photos show without changing the filter; the formats saved last,
+// where choosing one gives a name typed without extension that format's.
+const char kBitmapFileFilter[] =
+    "画像ファイル(*.bmp;*.png;*.jpg;*.jpeg;*.webp;*.tif;*.tiff;*.gif;*.heic;*.heif;*.avif)\0"
+    "*.bmp;*.png;*.jpg;*.jpeg;*.webp;*.tif;*.tiff;*.gif;*.heic;*.heif;*.avif;"
+    "*.BMP;*.PNG;*.JPG;*.JPEG;*.WEBP;*.TIF;*.TIFF;*.GIF;*.HEIC;*.HEIF;*.AVIF\0"
+    "Bitmap ファイル(*.bmp;*.BMP)\0*.bmp;*.BMP\0全てのファイル(*.*)\0*.*\0"
+    "PNG ファイル(*.png)\0*.png\0JPEG ファイル(*.jpg;*.jpeg)\0*.jpg;*.jpeg\0"
+    "WebP ファイル(*.webp)\0*.webp\0TIFF ファイル(*.tif;*.tiff)\0*.tif;*.tiff\0";
 
 namespace {
 
@@ -47,33 +57,69 @@ HBITMAP LoadBitmapFile(HWND window, BITMAP* record, const char* path) {
     return bitmap;
 }
 
-void ShowLoadFailure(HWND owner) { MessageBoxA(owner, "BMPファイル読みとりに失敗しました", "エラー", MB_ICONWARNING); }
+namespace {
+
+// What a failed load says, by the reason the loader gave; a BMP's failure keeps its own words.
+struct LoadFailureText {
+    DWORD error;
+    const char* text;
+};
+constexpr LoadFailureText kLoadFailureTexts[] = {
+    {ERROR_FILE_TOO_LARGE, "画像が大きすぎるため読みとれませんでした"},
+    {ERROR_INVALID_DATA, "画像ファイルが壊れているため読みとれませんでした"},
+    {ERROR_NOT_SUPPORTED, "この形式の画像ファイルには対応していません"},
+};
+
+}  // namespace
+
+void ShowLoadFailure(HWND owner) {
+    const char* text = "BMPファイル読みとりに失敗しました";
+    const DWORD error = GetLastError();
+    for (const LoadFailureText& t : kLoadFailureTexts)
+        if (t.error == error) text = t.text;
+    MessageBoxA(owner, text, "エラー", MB_ICONWARNING);
+}
 
 namespace {
 
-// Open's steps once CurrentPath names the file.
-void OpenCurrentPath(HWND window) {
+// The loads go into new bitmaps: only when both succeeded do they replace the image, so a failed
+// open leaves image, title, path, Selection and Modified as they were.
+void ShowLoadedImage(HWND window, const char* path, HBITMAP image, HBITMAP source, const BITMAP& record) {
+    std::memmove(App.CurrentPath, path, std::strlen(path) + 1);
     DiscardImage();
-    BITMAP record{};
-    App.ImageBitmap = LoadBitmapFile(window, &record, App.CurrentPath);
-    if (!App.ImageBitmap) {
-        ShowLoadFailure(window);
-        return;
-    }
+    App.ImageBitmap = image;
     PushRecentFile(App.CurrentPath);
     App.ImageWidth = record.bmWidth;
     App.ImageHeight = record.bmHeight;
-    ReplaceSourceBitmap(LoadBitmapFile(window, &record, App.CurrentPath));
+    ReplaceSourceBitmap(source);
     ResetView(window);
     App.ImageLoaded = 1;
+}
+
+// Open's steps for a path outside CurrentPath.
+void OpenPath(HWND window, const char* path) {
+    BITMAP record{};
+    HBITMAP image = LoadBitmapFile(window, &record, path);
+    if (!image) {
+        ShowLoadFailure(window);
+        return;
+    }
+    BITMAP sourceRecord{};
+    ShowLoadedImage(window, path, image, LoadBitmapFile(window, &sourceRecord, path), record);
 }
 
 }  // namespace
 
 void OpenImageFile(HWND window) {
     if (ConfirmDiscard()) return;
+    // The dialog writes its choice into CurrentPath, which keeps naming the image until it is loaded.
+    char previous[kCurrentPathBytes];
+    std::memcpy(previous, App.CurrentPath, sizeof previous);
     if (!GetOpenFileNameA(&App.MainFileDialog)) return;
-    OpenCurrentPath(window);
+    char chosen[kCurrentPathBytes];
+    std::memcpy(chosen, App.CurrentPath, sizeof chosen);
+    std::memcpy(App.CurrentPath, previous, sizeof previous);
+    OpenPath(window, chosen);
 }
 
 void OpenNamedImageFile(HWND window, const char* path) {
@@ -82,8 +128,7 @@ void OpenNamedImageFile(HWND window, const char* path) {
         ShowLoadFailure(window);
         return;
     }
-    std::strcpy(App.CurrentPath, path);
-    OpenCurrentPath(window);
+    OpenPath(window, path);
 }
 
 void OpenRecentFile(HWND window, int entry) {
@@ -95,41 +140,44 @@ void OpenRecentFile(HWND window, int entry) {
         MessageBoxA(nullptr, "ERROR:File Not Found", path, MB_OK);
         return;
     }
-    App.ImageLoaded = 1;
-    std::memcpy(App.CurrentPath, path, sizeof path);
-    DiscardImage();
-    App.ImageBitmap = static_cast<HBITMAP>(LoadImageA(App.Instance, App.CurrentPath, IMAGE_BITMAP, 0, 0,
-                                                      LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
+    auto image = static_cast<HBITMAP>(
+        LoadImageA(App.Instance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE));
     // A palette image held in its own format would quantise every edit and could never be saved.
     BITMAP record{};
-    if (App.ImageBitmap && GetObjectA(App.ImageBitmap, sizeof(BITMAP), &record) && record.bmBitsPixel < 16) {
-        DeleteObject(App.ImageBitmap);
-        App.ImageBitmap = static_cast<HBITMAP>(LoadImageA(App.Instance, App.CurrentPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (image && GetObjectA(image, sizeof(BITMAP), &record) && record.bmBitsPixel < 16) {
+        DeleteObject(image);
+        image = static_cast<HBITMAP>(LoadImageA(App.Instance, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     }
-    if (!App.ImageBitmap) {
-        ShowLoadFailure(window);
-        return;
-    }
-    PushRecentFile(App.CurrentPath);
-    HBITMAP source = LoadBitmapFile(window, &record, App.CurrentPath);
+    HBITMAP source = image ? LoadBitmapFile(window, &record, path) : nullptr;
     if (!source) {
+        DeleteObject(image);
         ShowLoadFailure(window);
         return;
     }
-    App.ImageWidth = record.bmWidth;
-    App.ImageHeight = record.bmHeight;
-    ReplaceSourceBitmap(source);
-    ResetView(window);
+    ShowLoadedImage(window, path, image, source, record);
 }
 
 void SaveImageFile(HWND window) {
     if (!RequireImage()) return;
+    char previous[kCurrentPathBytes];
+    std::memcpy(previous, App.CurrentPath, sizeof previous);
     if (!GetSaveFileNameA(&App.MainFileDialog)) return;
-    if (SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
+    if (SaveImageByName(App.CurrentPath)) {
         SetModified(0);
+        MarkHistorySaved();
+        // The image is now the file just saved: the title says so, and it is a file opened last.
+        if (std::strcmp(previous, App.CurrentPath) != 0) {
+            SetWindowTextA(window, App.CurrentPath);
+            PushRecentFile(App.CurrentPath);
+        }
         return;
     }
     MessageBoxA(window, "保存エラー\n正常に保存できませんでした。", "エラー", MB_ICONERROR);
+}
+
+INT SaveImageByName(const char* path) {
+    const UINT kind = SavedKindOf(path);
+    return kind ? SaveEncodedFile(App.ImageBitmap, path, kind) : SaveBitmapFile(App.WorkSurface, App.ImageBitmap, path);
 }
 
 void CopyImageToClipboard(HWND window) {

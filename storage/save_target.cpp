@@ -6,9 +6,10 @@ using namespace win32;
 
 namespace {
 
-constexpr char kTemporaryMark[] = ".saving-";
-// Room for the mark and two 32-bit numbers.
-constexpr std::size_t kTemporarySuffixBytes = sizeof kTemporaryMark + 2 * 10 + 1;
+// Temporary files are named the mark and 16 hex digits, in the folder of the file they replace.
+constexpr char kTemporaryMark[] = ".lumatrove-";
+constexpr std::size_t kTemporaryDigits = 16;
+constexpr std::size_t kTemporaryNameBytes = sizeof kTemporaryMark - 1 + kTemporaryDigits;
 // Only live saves hold a temporary name, so a clash with one more is never a shortage of names.
 constexpr int kMaxNameClashes = 100;
 
@@ -19,31 +20,34 @@ BOOL LockWhole(HANDLE file) {
     return LockFileEx(file, kTryExclusive, 0, 0xFFFFFFFF, 0xFFFFFFFF, &whole);
 }
 
-// A name this program gives its temporary files of base: base, the mark, then digits and dashes.
-bool IsTemporaryOf(const char* name, const char* base) {
-    std::size_t length = std::strlen(base);
-    if (std::strncmp(name, base, length) != 0 || std::strncmp(name + length, kTemporaryMark, sizeof kTemporaryMark - 1) != 0)
-        return false;
-    const char* suffix = name + length + sizeof kTemporaryMark - 1;
-    if (*suffix == '\0') return false;
-    for (const char* p = suffix; *p; ++p)
-        if ((*p < '0' || *p > '9') && *p != '-') return false;
+// A name this program gives its temporary files: the mark, then exactly its hex digits.
+bool IsTemporaryName(const char* name) {
+    if (std::strncmp(name, kTemporaryMark, sizeof kTemporaryMark - 1) != 0) return false;
+    const char* digits = name + sizeof kTemporaryMark - 1;
+    if (std::strlen(digits) != kTemporaryDigits) return false;
+    for (const char* p = digits; *p; ++p)
+        if ((*p < '0' || *p > '9') && (*p < 'a' || *p > 'f')) return false;
     return true;
 }
 
-// Removes the temporary files of earlier saves of finalPath that were interrupted: a live save
-// holds its lock, a dead one has let it go.
-void RemoveLeftovers(const char* finalPath) {
-    char pattern[1024];
-    wsprintfA(pattern, "%s%s*", finalPath, kTemporaryMark);
+// The bytes of finalPath up to and with its last slash: its folder, as a prefix of names in it.
+std::size_t FolderBytes(const char* finalPath) {
     const char* slash = std::strrchr(finalPath, '/');
-    const std::size_t folderBytes = slash ? static_cast<std::size_t>(slash - finalPath) + 1 : 0;
+    return slash ? static_cast<std::size_t>(slash - finalPath) + 1 : 0;
+}
+
+// Removes the temporary files of earlier saves into the folder that were interrupted: a live save
+// holds its lock, a dead one has let it go.
+void RemoveLeftovers(const char* finalPath, std::size_t folderBytes) {
+    char pattern[1024];
+    std::memcpy(pattern, finalPath, folderBytes);
+    wsprintfA(pattern + folderBytes, "%s*", kTemporaryMark);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         char leftover[1024];
-        if (found.dwFileAttributes != FILE_ATTRIBUTE_ARCHIVE || !IsTemporaryOf(found.cFileName, finalPath + folderBytes) ||
+        if (found.dwFileAttributes != FILE_ATTRIBUTE_ARCHIVE || !IsTemporaryName(found.cFileName) ||
             folderBytes + std::strlen(found.cFileName) >= sizeof leftover)
             continue;
         std::memcpy(leftover, finalPath, folderBytes);
@@ -56,12 +60,15 @@ void RemoveLeftovers(const char* finalPath) {
     FindClose(search);
 }
 
-// A new temporary file beside finalPath, locked; INVALID_HANDLE_VALUE when the folder takes none.
-HANDLE CreateTemporary(SaveTarget& t) {
+// A new temporary file in the folder of finalPath, locked; INVALID_HANDLE_VALUE when the folder
+// takes none. One that replaces a file is private until it has that file's permissions.
+HANDLE CreateTemporary(SaveTarget& t, std::size_t folderBytes) {
     static DWORD counter = 0;
+    const DWORD attributes = t.existed ? FILE_ATTRIBUTE_TEMPORARY : FILE_ATTRIBUTE_ARCHIVE;
     for (int clash = 0; clash < kMaxNameClashes; ++clash) {
-        wsprintfA(t.temporary, "%s%s%u-%u", t.finalPath, kTemporaryMark, GetCurrentProcessId(), ++counter);
-        HANDLE file = CreateFileA(t.temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+        std::memcpy(t.temporary, t.finalPath, folderBytes);
+        wsprintfA(t.temporary + folderBytes, "%s%08x%08x", kTemporaryMark, GetCurrentProcessId(), ++counter);
+        HANDLE file = CreateFileA(t.temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetFileAttributesA(t.temporary) == INVALID_FILE_ATTRIBUTES) return INVALID_HANDLE_VALUE;
             continue;
@@ -95,18 +102,16 @@ SaveTarget BeginSave(const char* path, DWORD bytes) {
         // The old file must be writable, as it must for the platform's save; opening it truncates nothing.
         HANDLE old = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_ARCHIVE, nullptr);
         if (old == INVALID_HANDLE_VALUE) return t;
-        DWORD n = GetFinalPathNameByHandleA(old, t.finalPath, sizeof t.finalPath, 0);
         CloseHandle(old);
-        if (n == 0 || n >= sizeof t.finalPath) t.finalPath[0] = '\0';
     } else if (t.existed) {
         t.file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
         return t;
-    } else if (std::strlen(path) < sizeof t.finalPath) {
-        std::strcpy(t.finalPath, path);
     }
-    if (t.finalPath[0] != '\0' && std::strlen(t.finalPath) + kTemporarySuffixBytes < sizeof t.temporary) {
-        RemoveLeftovers(t.finalPath);
-        t.file = CreateTemporary(t);
+    const DWORD n = GetFinalPathNameA(path, t.finalPath, sizeof t.finalPath);
+    const std::size_t folderBytes = n > 0 && n < sizeof t.finalPath ? FolderBytes(t.finalPath) : sizeof t.temporary;
+    if (folderBytes + kTemporaryNameBytes < sizeof t.temporary) {
+        RemoveLeftovers(t.finalPath, folderBytes);
+        t.file = CreateTemporary(t, folderBytes);
         if (t.file != INVALID_HANDLE_VALUE) {
             t.way = SaveTarget::Way::Replacing;
             return t;
@@ -138,8 +143,10 @@ INT EndSave(SaveTarget& t, INT written) {
     case SaveTarget::Way::Replacing:
         if (result && !FlushFileBuffers(t.file)) result = 0;
         if (result) {
-            result = t.existed ? ReplaceFileA(t.finalPath, t.temporary, nullptr, 0, nullptr, nullptr)
-                               : MoveFileExA(t.temporary, t.finalPath, MOVEFILE_REPLACE_EXISTING);
+            result = t.existed && ReplaceFileA(t.finalPath, t.temporary, nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr);
+            // A file removed meanwhile leaves its name to the new one.
+            if (!result && (!t.existed || GetFileAttributesA(t.finalPath) == INVALID_FILE_ATTRIBUTES))
+                result = MoveFileExA(t.temporary, t.finalPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         }
         if (!result) DeleteFileA(t.temporary);
         // Closed only now: the lock must last until the temporary file has its final name.

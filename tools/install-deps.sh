@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A PACKAGES=(
-  [build]="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n libxcb1-dev libx11-dev libxfixes-dev fonts-ipafont-gothic"
+  [build]="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-translations-l10n libxcb1-dev libx11-dev libxfixes-dev fonts-ipafont-gothic libspng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev libgif-dev libheif-dev liblcms2-dev"
   [desktop]="xvfb xauth xdotool x11-utils xclip imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
   [bench]="libopencv-dev xvfb xauth xdotool imagemagick"

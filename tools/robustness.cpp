@@ -1,6 +1,7 @@
 // The robustness figures at full length: saves and settings writes of about 1 MB killed at random
-// moments (hundreds of kills each), and the peak memory of opening a tiny file that declares the largest
-// image. `make robustness`; the tests run the same loops with a few kills.
+// moments (hundreds of kills each), up to 32 instances writing settings at once, and the peak
+// memory of opening a tiny file that declares the largest image. `make robustness`; the tests run
+// the same loops with a few kills and writers.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,9 +13,13 @@
 
 #include "platform/win32.h"
 #include "tests/support/bmp_bytes.h"
+#include "tests/support/contention.h"
 #include "tests/support/kill_loop.h"
 
 namespace {
+
+constexpr int kValuesEach = 200;
+constexpr int kProgramSteps = 50;
 
 std::string NewFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumatrove-robustness-XXXXXX").string();
@@ -50,12 +55,31 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(scratch);
     int failures = 0;
     for (auto [writer, name] : {std::pair{support::Writer::ImageSave, "image saves"},
+                                std::pair{support::Writer::LongNamedImageSave, "long-named saves"},
                                 std::pair{support::Writer::SettingsWrite, "settings writes"}}) {
         const std::string folder = NewFolder();
         support::KillLoopFigures f = support::RunKillLoop(writer, folder, kills, 1, std::size_t{1} << 20);
         std::printf("%-16s kills tried %d, torn targets %d, leftovers after a kill at most %zu, after the last write %zu\n",
                     name, f.killsTried, f.tornTargets, f.mostLeftovers, f.leftoversAtEnd);
         failures += f.tornTargets != 0 || f.mostLeftovers > 1 || f.leftoversAtEnd != 0;
+        std::filesystem::remove_all(folder);
+    }
+    for (int writers : {8, 16, 32}) {
+        const std::string folder = NewFolder();
+        support::ContentionFigures f = support::RunContention(folder, writers, kValuesEach, 0);
+        std::printf("%2d instances writing %d settings each back to back: writes tried %d, failed %d, values lost %d, "
+                    "longest write %.3f s\n",
+                    writers, kValuesEach, f.writesTried, f.writesFailed, f.valuesMissing, f.longestWrite.count() / 1e6);
+        failures += f.writesFailed != 0 || f.valuesMissing != 0;
+        std::filesystem::remove_all(folder);
+    }
+    {
+        const std::string folder = NewFolder();
+        support::ContentionFigures f = support::RunProgramSteps(folder, 32, kProgramSteps);
+        std::printf("32 instances opening a file and storing both settings %d times each: settings tried %d, failed %d, "
+                    "longest step %.3f s\n",
+                    kProgramSteps, f.writesTried, f.writesFailed, f.longestWrite.count() / 1e6);
+        failures += f.writesFailed != 0;
         std::filesystem::remove_all(folder);
     }
     return failures == 0 && peak > 0 ? 0 : 1;

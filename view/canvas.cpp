@@ -4,8 +4,12 @@
 #include <cstdint>
 
 #include "dialogs/about_dialog.h"
+#include "history/edit_history.h"
 #include "program/guards.h"
 #include "resources/resource_ids.h"
+#include "view/scrolling.h"
+#include "view/status_line.h"
+#include "view/zoom.h"
 
 using namespace win32;
 
@@ -15,32 +19,26 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr INT kTileStep = 32;
 
-// Window position of an image position at each ZoomMode: v * multiplier / divisor, and the far
-// edge of the marquee farEdge further, onto the last pixel of a 2 x 2 block at 200 %.
-struct Zoom {
-    INT multiplier;
-    INT divisor;
-    INT farEdge;
-};
-constexpr Zoom kZooms[] = {
-    {1, 1, 0},  // 100 %
-    {2, 1, 1},  // 200 %
-    {1, 2, 0},  // 50 %
-};
-
-const Zoom& CurrentZoom() { return kZooms[App.ZoomMode >= 0 && App.ZoomMode <= 2 ? App.ZoomMode : 0]; }
-INT Scaled(INT v, const Zoom& z) { return v * z.multiplier / z.divisor; }
-
+// Drawn at its place less the scroll offset; the checker stays put.
 void CopyImage(HDC dc, const RECT& paint, HDC workSurface) {
     if (App.ImageWidth <= 0 || App.ImageHeight <= 0) return;
-    if (App.ZoomMode == 0) {
-        BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, workSurface, paint.left,
-               paint.top - App.ToolbarOffset, SRCCOPY);
+    const ZoomLevel& z = CurrentZoomLevel();
+    if (z.multiplier == z.divisor) {
+        BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, workSurface,
+               paint.left + App.ScrollX, paint.top - App.ToolbarOffset + App.ScrollY, SRCCOPY);
         return;
     }
-    const Zoom& z = CurrentZoom();
-    StretchBlt(dc, 0, App.ToolbarOffset, Scaled(App.ImageWidth, z), Scaled(App.ImageHeight, z), workSurface, 0, 0,
-               App.ImageWidth, App.ImageHeight, SRCCOPY);
+    INT width = Zoomed(App.ImageWidth, z), height = Zoomed(App.ImageHeight, z);
+    // Shrunk, each shown pixel is the mean of its own n x n block of the image; the columns and
+    // rows beyond the last whole block are not shown.
+    INT sourceWidth = App.ImageWidth, sourceHeight = App.ImageHeight;
+    if (z.divisor > 1) {
+        SetStretchBltMode(dc, HALFTONE);
+        sourceWidth = width * z.divisor;
+        sourceHeight = height * z.divisor;
+    }
+    StretchBlt(dc, -App.ScrollX, App.ToolbarOffset - App.ScrollY, width, height, workSurface, 0, 0, sourceWidth,
+               sourceHeight, SRCCOPY);
 }
 
 COLORREF DashColour(INT p) {
@@ -49,12 +47,13 @@ COLORREF DashColour(INT p) {
 }
 
 // Positions outside the paint rectangle are ignored by SetPixel, so the loops skip them.
+// Enlarged, the far edges lie on the last pixel of the last selected block.
 void DrawMarquee(HDC dc, const RECT& paint) {
-    const Zoom& z = CurrentZoom();
-    INT x0 = Scaled(std::min(App.StartX, App.EndX), z);
-    INT x1 = Scaled(std::max(App.StartX, App.EndX), z) + z.farEdge;
-    INT y0 = Scaled(std::min(App.StartY, App.EndY), z) + App.ToolbarOffset;
-    INT y1 = Scaled(std::max(App.StartY, App.EndY), z) + z.farEdge + App.ToolbarOffset;
+    const ZoomLevel& z = CurrentZoomLevel();
+    INT x0 = Zoomed(std::min(App.StartX, App.EndX), z) - App.ScrollX;
+    INT x1 = Zoomed(std::max(App.StartX, App.EndX), z) + z.multiplier - 1 - App.ScrollX;
+    INT y0 = Zoomed(std::min(App.StartY, App.EndY), z) + App.ToolbarOffset - App.ScrollY;
+    INT y1 = Zoomed(std::max(App.StartY, App.EndY), z) + z.multiplier - 1 + App.ToolbarOffset - App.ScrollY;
     for (INT x = std::max(x0, paint.left), end = std::min(x1, paint.right); x < end; ++x) {
         COLORREF c = DashColour(x);
         SetPixel(dc, x, y0, c);
@@ -119,6 +118,11 @@ void ResetView(HWND window) {
     App.StartY = 0;
     App.EndX = App.ImageWidth;
     App.EndY = App.ImageHeight;
+    App.ScrollX = 0;
+    App.ScrollY = 0;
+    UpdateScrollBars(window);
     InvalidateRect(window, nullptr, TRUE);
     SetModified(0);
+    ClearHistory(window);
+    UpdateStatusText();
 }

@@ -2,21 +2,18 @@
 
 #include <utility>
 
+#include "view/scrolling.h"
 #include "view/status_line.h"
+#include "view/zoom.h"
 
 using namespace win32;
 
 POINT ClientToImage(LPARAM position) {
-    INT x = LOWORD(static_cast<std::uintptr_t>(position));
-    INT y = static_cast<INT>(HIWORD(static_cast<std::uintptr_t>(position))) - App.ToolbarOffset;
-    if (App.ZoomMode == 1) {
-        x /= 2;
-        y /= 2;
-    } else if (App.ZoomMode == 2) {
-        x *= 2;
-        y *= 2;
-    }
-    return {x, y};
+    // Signed: a drag that leaves the window past its left or top edge selects up to that edge.
+    INT x = GET_X_LPARAM(position) + App.ScrollX;
+    INT y = GET_Y_LPARAM(position) - App.ToolbarOffset + App.ScrollY;
+    const ZoomLevel& z = CurrentZoomLevel();
+    return {x * z.divisor / z.multiplier, y * z.divisor / z.multiplier};
 }
 
 // Upper bounds first, so an empty image leaves the values at 0 rather than -1.
@@ -42,6 +39,8 @@ void OrderSelection() {
 }
 
 void SelectionButtonDown(HWND window, LPARAM position) {
+    App.Dragging = 1;
+    App.DragPointer = position;
     POINT p = ClientToImage(position);
     App.StartX = p.x;
     App.StartY = p.y;
@@ -62,8 +61,37 @@ void MoveSelectionEnd(HWND window, LPARAM position, INT validate) {
 
 }  // namespace
 
+// A move without the left button ends a drag whose release went elsewhere.
 void SelectionMouseMove(HWND window, WPARAM keys, LPARAM position) {
-    if (keys == MK_LBUTTON) MoveSelectionEnd(window, position, 0);
+    if (!(keys & MK_LBUTTON)) App.Dragging = 0;
+    if (keys != MK_LBUTTON) return;
+    App.DragPointer = position;
+    MoveSelectionEnd(window, position, 0);
 }
 
-void SelectionButtonUp(HWND window, LPARAM position) { MoveSelectionEnd(window, position, 1); }
+void SelectionButtonUp(HWND window, LPARAM position) {
+    App.Dragging = 0;
+    MoveSelectionEnd(window, position, 1);
+}
+
+namespace {
+
+constexpr INT kEdgeStep = 8;  // window pixels a tick scrolls at the very edge, more beyond it
+
+// How far to scroll for a pointer at v on an axis whose canvas runs from low to high.
+INT BeyondEdge(INT v, LONG low, LONG high) {
+    if (v <= low) return v - low - kEdgeStep;
+    if (v >= high - 1) return v - (high - 1) + kEdgeStep;
+    return 0;
+}
+
+}  // namespace
+
+void SelectionDragTick(HWND window) {
+    if (!App.Dragging) return;
+    RECT canvas = CanvasRect(window);
+    INT dx = BeyondEdge(GET_X_LPARAM(App.DragPointer), canvas.left, canvas.right);
+    INT dy = BeyondEdge(GET_Y_LPARAM(App.DragPointer), canvas.top, canvas.bottom);
+    if ((dx || dy) && ScrollTo(window, App.ScrollX + dx, App.ScrollY + dy))
+        MoveSelectionEnd(window, App.DragPointer, 0);
+}

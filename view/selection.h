@@ -9,3 +9,5 @@ void OrderSelection();
 void SelectionButtonDown(win32::HWND window, win32::LPARAM position);
 void SelectionMouseMove(win32::HWND window, win32::WPARAM keys, win32::LPARAM position);
 void SelectionButtonUp(win32::HWND window, win32::LPARAM position);
+// A drag whose pointer is at or beyond an edge of the canvas scrolls on, a little every tick.
+void SelectionDragTick(win32::HWND window);

@@ -15,11 +15,14 @@ namespace win32::core {
 
 struct Bitmap;
 
+// A box or file dialog opened while a window that stays above others (a system-modal dialog) is
+// shown stays above too: a box shown later is always above those shown before.
 struct MessageBoxRequest {
     HWND owner;
     std::string text;
     std::string caption;
     UINT type;
+    bool onTop = false;
 };
 
 struct FileDialogRequest {
@@ -32,6 +35,7 @@ struct FileDialogRequest {
     DWORD flags;
     DWORD maxFile;  // bytes the chosen path may take, NUL included
     std::string title;
+    bool onTop = false;  // as for a message box
 };
 
 struct FileDialogResult {
@@ -52,6 +56,13 @@ struct FrameUpdate {
     std::ptrdiff_t stride = 0;
     std::vector<RECT> changed;
     RECT bounds{};
+};
+
+// Another program's clipboard content: an image file's bytes (image/png, image/bmp ...) or the
+// paths of a file list; both empty when it holds neither.
+struct SystemClipboard {
+    std::vector<std::uint8_t> image;
+    std::vector<std::string> paths;
 };
 
 using ModalId = std::uint64_t;
@@ -80,6 +91,8 @@ public:
     // come through WindowTextChanged, WindowEnabled and WindowShown.
     virtual void ControlChanged(HWND) {}
     virtual void CursorChanged(HCURSOR) {}
+    // A window's scroll bar came, went, or changed its range, page or position (ScrollBarOf).
+    virtual void ScrollBarsChanged(HWND) {}
     // Drawing into a top-level window's framebuffer ended (EndPaint, ReleaseDC) and changed some
     // of its pixels; never called when nothing changed.
     virtual void Present(HWND, const FrameUpdate&) {}
@@ -98,6 +111,9 @@ public:
     virtual void CloseModal(ModalId) {}
 
     virtual void ClipboardChanged(const Bitmap* /*image or null*/) {}
+    // What the system clipboard holds when another program put it there: false while it still
+    // holds what the core gave it (or the desktop has none), and the core keeps its own content.
+    virtual bool ReadSystemClipboard(SystemClipboard* /*content*/) { return false; }
 
     // A dialog built from a template is shown, once its owner (a top-level window or null) is
     // disabled; it is closed just before it is destroyed.
@@ -133,12 +149,32 @@ void ResetCoreState();
 // message to a window procedure.
 namespace win32::core::user {
 
+// Files dropped on a window: it gets WM_DROPFILES when it accepts files, is enabled and no dialog
+// or box is open; false (nothing sent) otherwise.
+bool DropFiles(HWND hwnd, std::vector<std::string> paths);
+
 // Deadline of the earliest timer on the back end's clock, or kNoDeadline.
 std::uint64_t NextTimerDeadline();
 
-// A back end resized a top-level window: the client area becomes w x h, the outer rectangle
-// follows, the framebuffer is resized and the window gets WM_SIZE.
+// A back end resized a top-level window: the client area and the window's scroll bars together
+// become w x h, the outer rectangle follows, the framebuffer is resized and the window gets WM_SIZE.
 void ResizeClient(HWND hwnd, int width, int height);
+
+// A window's own scroll bar as a desktop shows it: where it lies in client coordinates (beside the
+// client area, outside it), and its range, page and position.
+struct ScrollBarView {
+    bool shown = false;
+    RECT rect{};
+    int min = 0, max = 0;
+    UINT page = 0;
+    int pos = 0;
+};
+bool ScrollBarOf(HWND hwnd, int bar, ScrollBarView* view);
+// The user worked a scroll bar: WM_HSCROLL or WM_VSCROLL with the code joins the queue; for
+// SB_THUMBTRACK and SB_THUMBPOSITION, position is where the thumb is held.
+void PostScrollInput(HWND hwnd, int bar, WORD code, int position);
+// The wheel turned by delta (WHEEL_DELTA a notch) with the pointer at a client position.
+void PostWheelInput(HWND hwnd, WPARAM keys, int delta, int clientX, int clientY);
 
 // A window's text and class name as stored; empty for a bad handle.
 std::string WindowText(HWND hwnd);
@@ -148,6 +184,9 @@ std::vector<HWND> ChildWindows(HWND hwnd);
 // Where a window's client area lies: a child's in its parent's client coordinates, a top-level
 // window's in screen coordinates.
 bool ClientPlacement(HWND hwnd, RECT* rect);
+// The channel of a trackbar, in its client coordinates: the span its thumb travels, inset from the
+// ends so that a label beside the control does not touch it. False for anything else.
+bool TrackbarChannelOf(HWND trackbar, RECT* channel);
 
 // A whole bitmap (a clipboard image) as rows of 0xFFRRGGBB pixels; false for null.
 bool CopyBitmapPixels(const Bitmap* bitmap, int* width, int* height, std::vector<std::uint32_t>* rows);
@@ -183,6 +222,7 @@ struct ToolbarButtonView {
     WORD command;
     IconImage image;     // its cell of the toolbar's strip; width 0 when the strip has none
     IconImage hotImage;  // its cell of the hot image list; width 0 when there is none
+    bool greyed;         // the button itself is disabled: its picture is shown faded
 };
 bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons);
 // The same input from a desktop whose own buttons take the pointer: it entered, pressed, released

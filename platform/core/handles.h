@@ -1,5 +1,6 @@
-// Typed handle tables. A handle's value packs a generation, a slot index and its kind, so a
-// stale or wrong-kind handle never reaches an object: every look-up checks all three.
+// Typed handle tables. A handle's value packs a generation, a slot index, its kind and a mark the
+// table's owner may give it, so a stale, wrong-kind or wrongly marked handle never reaches an
+// object: every look-up checks all four.
 // Generations come from one counter for the process that outlives resets, so a handle from before
 // a reset stays stale after it, although the tables were destroyed and built anew.
 #pragma once
@@ -28,6 +29,10 @@ enum class HandleKind : std::uint8_t {
 };
 
 inline constexpr unsigned kHandleGenerationShift = 32;
+// The kind's bits of the low byte; the byte's top bit is the mark (a window's DC carries one).
+inline constexpr std::uintptr_t kHandleKindMask = 0x7F;
+inline constexpr std::uintptr_t kHandleMark = 0x80;
+static_assert(detail::kWindowDcMark == kHandleMark);
 
 // The process's next handle generation, never 0 (lifecycle.cpp).
 std::uint32_t NewHandleGeneration();
@@ -38,7 +43,7 @@ public:
     // Slot 0 is never used, so no valid handle is null.
     HandleTable() : slots_(1) {}
 
-    std::uintptr_t Add(std::unique_ptr<T> object) {
+    std::uintptr_t Add(std::unique_ptr<T> object, bool marked = false) {
         std::size_t index;
         if (!free_.empty()) {
             index = free_.back();
@@ -50,15 +55,16 @@ public:
         }
         Slot& slot = slots_[index];
         slot.generation = NewHandleGeneration();
+        slot.marked = marked;
         slot.object = std::move(object);
-        return Encode(index, slot.generation);
+        return Encode(index, slot);
     }
 
     T* Get(std::uintptr_t value) const {
         std::size_t index = IndexOf(value);
         if (index == 0) return nullptr;
         const Slot& slot = slots_[index];
-        return slot.object && Encode(index, slot.generation) == value ? slot.object.get() : nullptr;
+        return slot.object && Encode(index, slot) == value ? slot.object.get() : nullptr;
     }
     template <class H>
     T* Get(H handle) const {
@@ -78,7 +84,7 @@ public:
 
     // The slot a valid handle lives in, or 0; the DC fast path is indexed by it.
     std::size_t IndexOf(std::uintptr_t value) const {
-        if ((value & 0xFF) != static_cast<std::uintptr_t>(Kind)) return 0;
+        if ((value & kHandleKindMask) != static_cast<std::uintptr_t>(Kind)) return 0;
         std::size_t index = (value >> detail::kHandleIndexShift) & detail::kHandleIndexMask;
         return index < slots_.size() ? index : 0;
     }
@@ -87,19 +93,20 @@ public:
     template <class F>
     void ForEach(F&& f) const {
         for (std::size_t i = 1; i < slots_.size(); ++i)
-            if (slots_[i].object) f(Encode(i, slots_[i].generation), *slots_[i].object);
-    }
-
-    static std::uintptr_t Encode(std::size_t index, std::uint32_t generation) {
-        return static_cast<std::uintptr_t>(generation) << kHandleGenerationShift |
-               static_cast<std::uintptr_t>(index) << detail::kHandleIndexShift | static_cast<std::uintptr_t>(Kind);
+            if (slots_[i].object) f(Encode(i, slots_[i]), *slots_[i].object);
     }
 
 private:
     struct Slot {
         std::uint32_t generation = 0;
+        bool marked = false;
         std::unique_ptr<T> object;
     };
+    static std::uintptr_t Encode(std::size_t index, const Slot& slot) {
+        return static_cast<std::uintptr_t>(slot.generation) << kHandleGenerationShift |
+               static_cast<std::uintptr_t>(index) << detail::kHandleIndexShift | static_cast<std::uintptr_t>(Kind) |
+               (slot.marked ? kHandleMark : 0);
+    }
     std::vector<Slot> slots_;
     std::vector<std::size_t> free_;
 };

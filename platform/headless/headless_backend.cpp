@@ -97,7 +97,8 @@ core::ModalId HeadlessBackend::Open(OpenModal modal) {
 
 core::ModalId HeadlessBackend::OpenMessageBox(const core::MessageBoxRequest& request) {
     bool ownerDisabled = OwnerDisabled(request.owner);
-    boxes_.push_back(MessageBoxRecord{request.owner, request.text, request.caption, request.type, ownerDisabled});
+    boxes_.push_back(
+        MessageBoxRecord{request.owner, request.text, request.caption, request.type, ownerDisabled, request.onTop});
     std::string what = "message box \"" + request.text + "\" (" + request.caption + ")";
     Answer answer = TakeAnswer(what, false);
     if (answer.kind == Answer::Refuse) return 0;
@@ -163,6 +164,18 @@ void HeadlessBackend::MouseMove(HWND hwnd, int x, int y, WPARAM keys) {
 void HeadlessBackend::MouseUp(HWND hwnd, int x, int y, WPARAM keys) {
     core::PostInput(hwnd, WM_LBUTTONUP, keys, Point(x, y));
 }
+void HeadlessBackend::MiddleDown(HWND hwnd, int x, int y, WPARAM keys) {
+    core::PostInput(hwnd, WM_MBUTTONDOWN, keys, Point(x, y));
+}
+void HeadlessBackend::MiddleUp(HWND hwnd, int x, int y, WPARAM keys) {
+    core::PostInput(hwnd, WM_MBUTTONUP, keys, Point(x, y));
+}
+void HeadlessBackend::Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys) {
+    core::user::PostWheelInput(hwnd, keys, delta, x, y);
+}
+void HeadlessBackend::Scroll(HWND hwnd, int bar, WORD code, int position) {
+    core::user::PostScrollInput(hwnd, bar, code, position);
+}
 void HeadlessBackend::CloseBox(HWND hwnd) { core::PostInput(hwnd, WM_CLOSE, 0, 0); }
 
 void HeadlessBackend::ClickToolbar(HWND toolbar, int x, int y) {
@@ -173,6 +186,14 @@ void HeadlessBackend::ClickToolbar(HWND toolbar, int x, int y) {
 }
 
 bool HeadlessBackend::IsKeyDown(WORD vk) const { return GetKeyState(vk) < 0; }
+
+bool HeadlessBackend::DropFiles(HWND hwnd, std::vector<std::string> paths) { return core::user::DropFiles(hwnd, std::move(paths)); }
+
+bool HeadlessBackend::ReadSystemClipboard(core::SystemClipboard* content) {
+    if (!system_) return false;
+    *content = *system_;
+    return true;
+}
 
 // ---------------------------------------------------------------- records
 

@@ -28,6 +28,7 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type;
     bool ownerWasDisabled;  // the owner's enabled state while the box was open
+    bool onTop;             // shown above a window that stays above the others
 };
 
 struct FileDialogRecord {
@@ -116,11 +117,21 @@ public:
     void MouseDown(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
     void MouseMove(HWND hwnd, int x, int y, WPARAM keys = MK_LBUTTON);
     void MouseUp(HWND hwnd, int x, int y, WPARAM keys = 0);
+    // The middle button pressed and released; the wheel turned by delta (WHEEL_DELTA a notch) with
+    // the pointer at a client position; a scroll bar worked (SB_ codes, the thumb's position).
+    void MiddleDown(HWND hwnd, int x, int y, WPARAM keys = MK_MBUTTON);
+    void MiddleUp(HWND hwnd, int x, int y, WPARAM keys = 0);
+    void Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys = 0);
+    void Scroll(HWND hwnd, int bar, WORD code, int position = 0);
     void CloseBox(HWND hwnd);                     // the close box: WM_CLOSE
     // The pointer moved onto a toolbar at (x, y) of its client area, pressed and released the
     // left button there, and left the toolbar.
     void ClickToolbar(HWND toolbar, int x, int y);
     bool IsKeyDown(WORD vk) const;                // the core's key state, as GetKeyState tells it
+    // Files dragged from a file manager and dropped on a window; false when it takes none.
+    bool DropFiles(HWND hwnd, std::vector<std::string> paths);
+    // Another program copied this; it stays on the system clipboard until the core puts its own.
+    void SetSystemClipboard(core::SystemClipboard content) { system_ = std::move(content); }
 
     // ---- what was shown
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
@@ -152,6 +163,8 @@ public:
     bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;
     void CloseModal(core::ModalId) override;
     void DialogOpened(HWND dialog, HWND owner, const DialogTemplate&) override;
+    void ClipboardChanged(const core::Bitmap*) override { system_.reset(); }
+    bool ReadSystemClipboard(core::SystemClipboard* content) override;
 
 private:
     struct Answer {
@@ -194,6 +207,7 @@ private:
     std::map<HWND, Screen> screens_;
     std::vector<HWND> menuChanges_;
     std::vector<HWND> controlChanges_;
+    std::optional<core::SystemClipboard> system_;
 };
 
 }  // namespace win32::headless

@@ -43,6 +43,23 @@ void QtBackend::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     woken_ = true;
 }
 
+void QtBackend::PostWheel(HWND hwnd, WPARAM keys, int delta, int x, int y) {
+    if (!IsWindow(hwnd)) return;
+    Guarded([&] { core::user::PostWheelInput(hwnd, keys, delta, x, y); });
+    woken_ = true;
+}
+
+void QtBackend::PostScroll(HWND hwnd, int bar, WORD code, int position) {
+    if (!IsWindow(hwnd)) return;
+    Guarded([&] { core::user::PostScrollInput(hwnd, bar, code, position); });
+    woken_ = true;
+}
+
+void QtBackend::DropFiles(HWND hwnd, std::vector<std::string> paths) {
+    Guarded([&] { core::user::DropFiles(hwnd, std::move(paths)); });
+    woken_ = true;
+}
+
 void QtBackend::ClientResized(HWND hwnd, int width, int height) {
     Guarded([&] {
         std::erase_if(resizes_, [hwnd](const Resize& r) { return r.hwnd == hwnd; });
@@ -146,6 +163,12 @@ void QtBackend::WindowTextChanged(HWND hwnd) {
 
 void QtBackend::WindowMoved(HWND hwnd) {
     Route(hwnd, [](Host& host) { host.Moved(); });
+}
+
+void QtBackend::ScrollBarsChanged(HWND hwnd) {
+    Guarded([&] {
+        if (Host* host = HostOf(hwnd)) host->ScrollBarsChanged();
+    });
 }
 
 void QtBackend::WindowEnabled(HWND hwnd, bool enabled) {

@@ -41,6 +41,8 @@ public:
     virtual void Shown(bool visible) { Window()->setVisible(visible); }
     virtual void Enabled(bool enabled) { Window()->setEnabled(enabled); }
     virtual void Moved() {}
+    // Its scroll bars came, went or moved.
+    virtual void ScrollBarsChanged() {}
     // The core handled what it was given and waits again: show whatever may have changed.
     virtual void Sync() {}
 };
@@ -53,6 +55,11 @@ public:
     // ---- for hosts
     // User input for a window, if it still exists; the wait in progress ends.
     void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The same for the wheel (at a client position) and a window's scroll bars.
+    void PostWheel(HWND hwnd, WPARAM keys, int delta, int x, int y);
+    void PostScroll(HWND hwnd, int bar, WORD code, int position);
+    // Local files dropped from a file manager; the core decides whether the window takes them.
+    void DropFiles(HWND hwnd, std::vector<std::string> paths);
     // A top-level window's client area got a new size on the desktop; the core hears of it once
     // Qt's loop has returned.
     void ClientResized(HWND hwnd, int width, int height);
@@ -74,12 +81,14 @@ public:
     void MenuChanged(HWND) override;
     void ControlChanged(HWND) override;
     void CursorChanged(HCURSOR) override;
+    void ScrollBarsChanged(HWND) override;
     void Present(HWND, const core::FrameUpdate&) override;
     core::ModalId OpenMessageBox(const core::MessageBoxRequest&) override;
     core::ModalId OpenFileDialog(const core::FileDialogRequest&) override;
     bool PollModal(core::ModalId, int* result, core::FileDialogResult* file) override;
     void CloseModal(core::ModalId) override;
     void ClipboardChanged(const core::Bitmap*) override;
+    bool ReadSystemClipboard(core::SystemClipboard* content) override;
     void DialogOpened(HWND dialog, HWND owner, const DialogTemplate&) override;
     void DialogClosed(HWND) override;
     void ScreenSize(int* width, int* height) override;

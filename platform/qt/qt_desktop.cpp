@@ -28,10 +28,12 @@ int RunDesktop(int argc, char** argv, const std::function<int(const std::vector<
                      "make run)\n");
         return 2;
     }
+    // The program speaks Japanese whatever the desktop's language: so do the dates and file types
+    // that Qt's own dialogs show.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     application.setFont(DialogFont(nullptr, 9));
-    // The program speaks Japanese whatever the desktop's language: so do Qt's own dialogs.
     QTranslator japanese;
     if (japanese.load(QLocale(QLocale::Japanese), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         application.installTranslator(&japanese);

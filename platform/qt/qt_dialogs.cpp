@@ -194,6 +194,9 @@ private:
             QSignalBlocker blocker(c.widget);
             RECT r{};
             core::user::ClientPlacement(c.hwnd, &r);
+            RECT channel{};
+            if (c.kind == Kind::Trackbar && core::user::TrackbarChannelOf(c.hwnd, &channel))
+                r = RECT{r.left + channel.left, r.top, r.left + channel.right, r.bottom};
             c.widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
             c.widget->setVisible(GetWindowLongA(c.hwnd, GWL_STYLE) & WS_VISIBLE);
             c.widget->setEnabled(IsWindowEnabled(c.hwnd));
@@ -257,8 +260,12 @@ bool DialogHost::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             QPointF p = mouse->position();
+            // The slider shows the channel alone; the core takes points of the whole control.
+            RECT channel{};
+            const int left =
+                it->kind == Kind::Trackbar && core::user::TrackbarChannelOf(it->hwnd, &channel) ? channel.left : 0;
             PostMouse(backend_, it->hwnd, *mouse,
-                      QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
+                      QPoint(static_cast<int>(std::floor(p.x())) + left, static_cast<int>(std::floor(p.y()))));
             return true;
         }
         case QEvent::Wheel:

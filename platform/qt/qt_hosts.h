@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ std::unique_ptr<Host> MakeDialogHost(QtBackend& backend, HWND dialog, const Dial
 void PostKey(QtBackend& backend, HWND hwnd, const QKeyEvent& event, bool down);
 // A mouse event at `at`, in the window's client pixels.
 void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint at);
+// The wheel turned over a window with the pointer at `at`, in its client pixels.
+void PostWheel(QtBackend& backend, HWND hwnd, const QWheelEvent& event, QPoint at);
 // The device pixel of a widget under a mouse event, whatever the desktop's scale.
 QPoint DevicePixelOf(const QWidget& widget, const QMouseEvent& event);
 

@@ -26,7 +26,8 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},       {Qt::Key_Left, VK_LEFT},
     {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, VK_DOWN},
     {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
-    {Qt::Key_Insert, kInsert},   {Qt::Key_Delete, kDelete},
+    {Qt::Key_Insert, kInsert},   {Qt::Key_Delete, kDelete},     {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Equal, VK_OEM_PLUS}, {Qt::Key_Minus, VK_OEM_MINUS},
 };
 constexpr int kFunctionKeys = 24;
 
@@ -90,13 +91,34 @@ QPoint DevicePixelOf(const QWidget& widget, const QMouseEvent& event) {
     return std::abs(exact.x() - rounded.x()) <= slack && std::abs(exact.y() - rounded.y()) <= slack ? exact : rounded;
 }
 
-void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint at) {
+namespace {
+
+WPARAM KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     WPARAM keys = 0;
-    if (event.buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-    if (event.buttons() & Qt::RightButton) keys |= MK_RBUTTON;
-    if (event.buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
-    if (event.modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-    if (event.modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+}  // namespace
+
+// A turn across (a tilting wheel, a touchpad) counts as Shift and a turn down.
+void PostWheel(QtBackend& backend, HWND hwnd, const QWheelEvent& event, QPoint at) {
+    QPoint turn = event.angleDelta();
+    WPARAM keys = KeysOf(event.buttons(), event.modifiers());
+    int delta = turn.y();
+    if (turn.y() == 0 && turn.x() != 0) {
+        keys |= MK_SHIFT;
+        delta = turn.x();
+    }
+    if (delta != 0) backend.PostWheel(hwnd, keys, delta, at.x(), at.y());
+}
+
+void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint at) {
+    WPARAM keys = KeysOf(event.buttons(), event.modifiers());
     UINT message = WM_MOUSEMOVE;
     bool press = event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
     if (press || event.type() == QEvent::MouseButtonRelease) {
@@ -104,6 +126,8 @@ void PostMouse(QtBackend& backend, HWND hwnd, const QMouseEvent& event, QPoint a
             message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         else if (event.button() == Qt::RightButton)
             message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else if (event.button() == Qt::MiddleButton)
+            message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP;
         else
             return;
     }

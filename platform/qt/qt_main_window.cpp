@@ -1,11 +1,17 @@
 // The host of a top-level window with a menu: a real menu bar over a canvas that shows the client
-// framebuffer pixel for pixel, with the core's bars laid over its edges where the core put them.
+// framebuffer pixel for pixel, with the core's bars laid over its edges where the core put them,
+// and the window's scroll bars beside it.
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cmath>
@@ -74,12 +80,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(*e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(*e); }
     void mouseMoveEvent(QMouseEvent* e) override { Mouse(*e); }
+    void wheelEvent(QWheelEvent* e) override {
+        QPointF p = e->position() * Ratio();
+        QPoint at(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+        PostWheel(backend_, hwnd_, *e, at);
+    }
     void keyPressEvent(QKeyEvent* e) override { PostKey(backend_, hwnd_, *e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { PostKey(backend_, hwnd_, *e, false); }
-    void resizeEvent(QResizeEvent*) override {
-        QSize size = DeviceSize(this->size());
-        backend_.ClientResized(hwnd_, size.width(), size.height());
-    }
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
@@ -221,7 +228,9 @@ protected:
             if (image.width <= 0) continue;
             QPoint at(r.left() + (r.width() - image.width) / 2 + (b.pressed ? 1 : 0),
                       r.top() + (r.height() - image.height) / 2 + (b.pressed ? 1 : 0));
+            painter.setOpacity(b.greyed ? 0.35 : 1.0);
             painter.drawImage(at, PictureOf(image));
+            painter.setOpacity(1.0);
         }
     }
     void leaveEvent(QEvent*) override { backend_.Post(hwnd_, WM_MOUSELEAVE, 0, 0); }
@@ -230,11 +239,103 @@ private:
     std::vector<core::user::ToolbarButtonView> buttons_;
 };
 
-class MainWindow : public QMainWindow {
+// The area inside the frame: the canvas and the window's scroll bars beside it. Its size is what
+// the desktop gives the window; the core says how much of it the client area takes.
+class Inside : public QWidget {
 public:
-    MainWindow(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) {}
+    Inside(QtBackend& backend, HWND hwnd, Canvas* canvas) : backend_(backend), hwnd_(hwnd), canvas_(canvas) {
+        setAutoFillBackground(true);
+    }
 
 protected:
+    void resizeEvent(QResizeEvent*) override {
+        QSize size = canvas_->DeviceSize(this->size());
+        backend_.ClientResized(hwnd_, size.width(), size.height());
+    }
+
+private:
+    QtBackend& backend_;
+    HWND hwnd_;
+    Canvas* canvas_;
+};
+
+// One of the window's scroll bars, shown as the core holds it; what the user does to it goes back
+// to the core as the SB_ code it means, and the core moves it.
+class ScrollBarShown : public QScrollBar {
+public:
+    ScrollBarShown(QtBackend& backend, HWND hwnd, int bar, QWidget* parent)
+        : QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, parent),
+          backend_(backend),
+          hwnd_(hwnd),
+          bar_(bar) {
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        QObject::connect(this, &QAbstractSlider::actionTriggered, [this](int action) { Act(action); });
+        QObject::connect(this, &QAbstractSlider::sliderReleased, [this] {
+            backend_.PostScroll(hwnd_, bar_, SB_THUMBPOSITION, sliderPosition());
+            backend_.PostScroll(hwnd_, bar_, SB_ENDSCROLL, sliderPosition());
+        });
+    }
+
+    void Update(const Canvas& canvas) {
+        core::user::ScrollBarView view;
+        if (!core::user::ScrollBarOf(hwnd_, bar_, &view)) return;
+        QRect placed = canvas.Logical(view.rect);
+        if (geometry() != placed) setGeometry(placed);
+        QSignalBlocker quiet(this);
+        int page = static_cast<int>(view.page);
+        setRange(view.min, std::max(view.min, view.max - std::max(page, 1) + 1));
+        setPageStep(std::max(page, 1));
+        if (!isSliderDown()) setValue(view.pos);
+        if (isVisible() != view.shown) setVisible(view.shown);
+    }
+
+private:
+    struct ActionCode {
+        int action;
+        WORD code;
+    };
+    void Act(int action) {
+        static constexpr ActionCode kCodes[] = {
+            {SliderSingleStepSub, SB_LINEUP}, {SliderSingleStepAdd, SB_LINEDOWN}, {SliderPageStepSub, SB_PAGEUP},
+            {SliderPageStepAdd, SB_PAGEDOWN}, {SliderToMinimum, SB_TOP},          {SliderToMaximum, SB_BOTTOM},
+            {SliderMove, SB_THUMBTRACK},
+        };
+        for (const ActionCode& c : kCodes)
+            if (c.action == action) backend_.PostScroll(hwnd_, bar_, c.code, sliderPosition());
+    }
+
+    QtBackend& backend_;
+    HWND hwnd_;
+    int bar_;
+};
+
+// Files from a file manager: the local ones go to the core.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+class MainWindow : public QMainWindow {
+public:
+    MainWindow(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd) { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        std::vector<std::string> paths = LocalFiles(e->mimeData());
+        if (paths.empty()) return;
+        e->acceptProposedAction();
+        backend_.DropFiles(hwnd_, std::move(paths));
+    }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         backend_.Post(hwnd_, WM_CLOSE, 0, 0);
@@ -249,7 +350,11 @@ class MainHost : public Host {
 public:
     MainHost(QtBackend& backend, HWND hwnd) : backend_(backend), hwnd_(hwnd), window_(backend, hwnd) {
         canvas_ = new Canvas(backend, hwnd);
-        window_.setCentralWidget(canvas_);
+        inside_ = new Inside(backend, hwnd, canvas_);
+        canvas_->setParent(inside_);
+        for (int bar : {SB_HORZ, SB_VERT}) bars_[bar] = new ScrollBarShown(backend, hwnd, bar, inside_);
+        window_.setCentralWidget(inside_);
+        Layout();
         window_.setFocusProxy(canvas_);
         window_.setWindowTitle(QString::fromStdString(core::user::WindowText(hwnd)));
         QIcon icon;
@@ -264,6 +369,7 @@ public:
 
     QWidget* Window() override { return &window_; }
     QWidget* CursorArea() override { return canvas_; }
+    void ScrollBarsChanged() override { Layout(); }
     void Present(const core::FrameUpdate& frame) override { canvas_->Present(frame); }
     void MenuChanged() override { menuStale_ = true; }
 
@@ -296,8 +402,7 @@ public:
         Sync();
         if (visible && !sized_) {
             sized_ = true;
-            RECT client = ClientOf(hwnd_);
-            QSize logical = canvas_->Logical(client).size();
+            QSize logical = canvas_->Logical(InsideArea()).size();
             int menuHeight = window_.menuBar()->isVisible() || !window_.menuBar()->actions().isEmpty()
                                  ? window_.menuBar()->sizeHint().height()
                                  : 0;
@@ -315,6 +420,7 @@ public:
 
     // The bar is built again while none of its menus is open, which rebuilding would tear away.
     void Sync() override {
+        Layout();
         if (!menuStale_ || QApplication::activePopupWidget()) return;
         menuStale_ = false;
         HMENU menu = GetMenu(hwnd_);
@@ -326,10 +432,29 @@ public:
     }
 
 private:
+    // The client area and the shown scroll bars together.
+    RECT InsideArea() {
+        RECT area = ClientOf(hwnd_);
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            core::user::ScrollBarView view;
+            if (!core::user::ScrollBarOf(hwnd_, bar, &view) || !view.shown) continue;
+            area.right = std::max(area.right, view.rect.right);
+            area.bottom = std::max(area.bottom, view.rect.bottom);
+        }
+        return area;
+    }
+    void Layout() {
+        QRect client = canvas_->Logical(ClientOf(hwnd_));
+        if (canvas_->geometry() != client) canvas_->setGeometry(client);
+        for (ScrollBarShown* bar : bars_) bar->Update(*canvas_);
+    }
+
     QtBackend& backend_;
     HWND hwnd_;
     MainWindow window_;
     Canvas* canvas_;
+    Inside* inside_;
+    ScrollBarShown* bars_[2];
     template <class T>
     void AddOverlay(HWND child, T* overlay) {
         overlays_[child] = Child{overlay, overlay};

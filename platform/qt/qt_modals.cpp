@@ -2,6 +2,12 @@
 // the core's loop, which polls them. The core applies the dialogs' rules to the chosen path.
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +66,38 @@ QString NameFilter(const std::pair<std::string, std::string>& filter) {
     return QString::fromStdString(filter.first) + " (" + patterns + ")";
 }
 
+// The file list's dates in the program's language: the model itself writes them in the system's.
+class JapaneseDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kDateColumn = 3;
+};
+
+// Every column of the list and every place of the side bar shown whole, dates as Japanese dates.
+void FitFileDialog(QFileDialog& dialog) {
+    dialog.setProxyModel(new JapaneseDates(&dialog));
+    if (auto* list = dialog.findChild<QTreeView*>("treeView")) {
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        list->header()->setStretchLastSection(false);
+    }
+    int sidebarWidth = 0;
+    if (auto* sidebar = dialog.findChild<QListView*>("sidebar")) {
+        sidebarWidth = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 16;
+        sidebar->setMinimumWidth(sidebarWidth);
+    }
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(std::max(dialog.width(), sidebarWidth + metrics.horizontalAdvance(QString(64, QChar('M')))),
+                  std::max(dialog.height(), metrics.height() * 28));
+}
+
 }  // namespace
 
 core::ModalId QtBackend::OpenMessageBox(const core::MessageBoxRequest& request) {
@@ -73,6 +111,7 @@ core::ModalId QtBackend::OpenMessageBox(const core::MessageBoxRequest& request) 
         std::vector<BoxButton> buttons = ButtonsOf(request.type);
         for (const BoxButton& b : buttons) box->addButton(b.button)->setText(QString::fromUtf8(b.text));
         box->setDefaultButton(buttons.front().button);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, request.onTop);
         id = AddModal(box, request.owner);
         QObject::connect(box, &QMessageBox::buttonClicked, [this, id, box, buttons](QAbstractButton* clicked) {
             QMessageBox::StandardButton standard = box->standardButton(clicked);
@@ -109,6 +148,8 @@ core::ModalId QtBackend::OpenFileDialog(const core::FileDialogRequest& request) 
             dialog->setDirectory(initial.absolutePath());
             dialog->selectFile(initial.fileName());
         }
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, request.onTop);
+        FitFileDialog(*dialog);
         id = AddModal(dialog, request.owner);
         QObject::connect(dialog, &QFileDialog::finished, [this, id, dialog, filters](int accepted) {
             core::FileDialogResult result;

@@ -62,7 +62,7 @@ inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr UINT UDM_GETPOS = WM_USER + 104;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
-// WM_HSCROLL codes of a trackbar, and WM_VSCROLL codes of an up-down control.
+// WM_HSCROLL codes of a trackbar; an up-down control sends WM_VSCROLL with the SB_ codes.
 inline constexpr WORD TB_LINEUP = 0;
 inline constexpr WORD TB_LINEDOWN = 1;
 inline constexpr WORD TB_PAGEUP = 2;
@@ -72,8 +72,6 @@ inline constexpr WORD TB_THUMBTRACK = 5;
 inline constexpr WORD TB_TOP = 6;
 inline constexpr WORD TB_BOTTOM = 7;
 inline constexpr WORD TB_ENDTRACK = 8;
-inline constexpr WORD SB_THUMBPOSITION = 4;
-inline constexpr WORD SB_ENDSCROLL = 8;
 
 // Template styles of dialogs and their controls.
 inline constexpr DWORD DS_SYSMODAL = 0x0002;
@@ -116,6 +114,8 @@ inline constexpr BYTE TBSTYLE_BUTTON = 0x00;
 inline constexpr BYTE TBSTYLE_SEP = 0x01;
 inline constexpr DWORD TBSTYLE_TOOLTIPS = 0x0100;
 inline constexpr DWORD CCS_TOP = 0x0001;
+inline constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;  // wParam: command; LOWORD(lParam): enable
+inline constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
 inline constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
 inline constexpr UINT TB_SETHOTIMAGELIST = WM_USER + 52;
 inline constexpr LPCSTR TOOLBARCLASSNAMEA = "ToolbarWindow32";

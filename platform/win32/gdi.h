@@ -57,6 +57,11 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | static_cast<COLORREF>(g) << 8 | static_cast<COLORREF>(b) << 16;
 }
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
+// How StretchBlt combines the source pixels that fall together when shrinking: BLACKONWHITE, the
+// default, ANDs them; HALFTONE averages each channel, rounded to nearest. Enlarging repeats pixels
+// in both.
+inline constexpr int BLACKONWHITE = 1;
+inline constexpr int HALFTONE = 4;
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int BLACK_BRUSH = 4;
 inline constexpr UINT DIB_RGB_COLORS = 0;
@@ -75,7 +80,17 @@ inline constexpr UINT LR_LOADFROMFILE = 0x0010;
 inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
 inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
+// Our own extension: the kinds of file a bitmap is written as besides BMP, which the program writes
+// itself. PNG, TIFF and WebP are lossless; JPEG has quality 92.
+inline constexpr UINT IMAGE_FILE_PNG = 1;
+inline constexpr UINT IMAGE_FILE_JPEG = 2;
+inline constexpr UINT IMAGE_FILE_WEBP = 3;
+inline constexpr UINT IMAGE_FILE_TIFF = 4;
+
 // ---------------------------------------------------------------- GDI: calls
+// Our own extension: the bitmap's colours as a whole file of that kind, in a block of
+// HeapAlloc(GetProcessHeap()) memory of *bytes bytes that the caller frees; null on any failure.
+LPVOID EncodeImageFile(HBITMAP bitmap, UINT kind, DWORD* bytes);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
@@ -87,6 +102,9 @@ HGDIOBJ GetStockObject(int index);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop);
+// The previous mode, or 0 for a bad DC or a mode other than the two above.
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
@@ -105,21 +123,20 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
 
 // GetPixel and SetPixel are the hot path of every image operation, so on a memory DC they are
 // inline and look up nothing but the DC's record. A window's DC takes a call, which keeps the
-// window's frame and what is known of it in step; as that call may write memory, a loop of pixel
-// calls reads the record again for each pixel instead of keeping it in registers.
+// window's frame and what is known of it in step. Its handle says so itself, and that is tested
+// first: a loop over a memory DC then tests a value it never changes, so the compiler takes the
+// call out of it and keeps the record in registers.
 namespace detail {
-// One record per device context, indexed by the handle's slot; slot 0 and free slots are empty.
+// One record per memory DC, indexed by the handle's slot; slot 0, free slots and other DCs are empty.
 // No field has the type of a pixel, so pixel stores never alias the records.
 struct DcFastPath {
     std::uintptr_t handle;     // the DC's full handle value; 0 when the slot is free
     std::uint32_t* origin;     // pixel (0, 0) of the DC's coordinate space
     std::intptr_t xStride;     // distance between horizontal neighbours, in pixels
     std::intptr_t yStride;     // and between vertical ones
-    std::intptr_t left, top;   // readable and writable rectangle, DC coordinates; empty for a window's DC
-    std::uintptr_t width, height;  // its size
+    std::uintptr_t width, height;  // the bitmap's: what may be read and written, from (0, 0)
     std::intptr_t directWrite; // nonzero when a written colour is stored as it is (24/32 bpp)
     bool* written;             // the bitmap's mark of an inline write; never null
-    std::intptr_t window;      // nonzero for a window's DC, whose pixels are reached by a call
 };
 // The one global of the platform's state, on purpose: a loop of pixel calls reads it without a
 // call. It points into the table of the core's world, and a reset that builds the world anew
@@ -128,11 +145,14 @@ extern DcFastPath* g_dcFastPaths;       // never null
 extern std::uintptr_t g_dcFastPathCount;  // at least 1
 inline constexpr unsigned kHandleIndexShift = 8;
 inline constexpr std::uintptr_t kHandleIndexMask = 0xFFFFFF;
+// The bit the handle of a window's DC carries, and no other handle of a DC.
+inline constexpr std::uintptr_t kWindowDcMark = 0x80;
 // The colour a pixel of the DC's format holds when color is written; it reads only.
 [[gnu::pure]] COLORREF QuantiseForDc(HDC hdc, COLORREF color);
 COLORREF WindowGetPixel(HDC hdc, int x, int y);
 COLORREF WindowSetPixel(HDC hdc, int x, int y, COLORREF color);
 
+inline bool IsWindowDc(HDC hdc) { return (reinterpret_cast<std::uintptr_t>(hdc) & kWindowDcMark) != 0; }
 inline const DcFastPath& FastPathOf(HDC hdc) {
     auto value = reinterpret_cast<std::uintptr_t>(hdc);
     std::uintptr_t index = (value >> kHandleIndexShift) & kHandleIndexMask;
@@ -145,36 +165,35 @@ struct PixelAt {
     bool inside;
     bool directWrite;
     bool* written;
-    bool window;
 };
 inline PixelAt Locate(HDC hdc, int x, int y) {
     const DcFastPath& f = FastPathOf(hdc);
     std::uintptr_t handle = f.handle;
     std::uint32_t* origin = f.origin;
-    std::intptr_t xStride = f.xStride, yStride = f.yStride, left = f.left, top = f.top;
+    std::intptr_t xStride = f.xStride, yStride = f.yStride;
     std::uintptr_t width = f.width, height = f.height;
     bool direct = f.directWrite != 0;
     bool* written = f.written;
     bool matches = handle == reinterpret_cast<std::uintptr_t>(hdc);
-    bool window = matches && f.window != 0;
-    // Unsigned, a coordinate left of or above the rectangle is as far out as one beyond it. The
-    // tests are combined without branches, so the ones a loop does not change are done once.
-    bool inside = (static_cast<int>(matches) & static_cast<int>(static_cast<std::uintptr_t>(x - left) < width) &
-                   static_cast<int>(static_cast<std::uintptr_t>(y - top) < height)) != 0;
-    return PixelAt{origin, x * xStride + y * yStride, inside, direct, written, window};
+    // Unsigned, a negative coordinate is as far out as one beyond the bitmap. The tests are
+    // combined without branches, so the ones a loop does not change are done once.
+    bool inside = (static_cast<int>(matches) & static_cast<int>(static_cast<std::uintptr_t>(x) < width) &
+                   static_cast<int>(static_cast<std::uintptr_t>(y) < height)) != 0;
+    return PixelAt{origin, x * xStride + y * yStride, inside, direct, written};
 }
 }  // namespace detail
 
 inline COLORREF GetPixel(HDC hdc, int x, int y) {
+    if (detail::IsWindowDc(hdc)) return detail::WindowGetPixel(hdc, x, y);
     detail::PixelAt p = detail::Locate(hdc, x, y);
     // Every stored pixel is a 24-bit colour already; the mask tells the compiler, which then turns
     // the callers' signed channel arithmetic into plain shifts.
-    if (p.inside) return p.origin[p.index] & 0x00FFFFFF;
-    return p.window ? detail::WindowGetPixel(hdc, x, y) : CLR_INVALID;
+    return p.inside ? p.origin[p.index] & 0x00FFFFFF : CLR_INVALID;
 }
 inline COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    if (detail::IsWindowDc(hdc)) return detail::WindowSetPixel(hdc, x, y, color);
     detail::PixelAt p = detail::Locate(hdc, x, y);
-    if (!p.inside) return p.window ? detail::WindowSetPixel(hdc, x, y, color) : CLR_INVALID;
+    if (!p.inside) return CLR_INVALID;
     color = p.directWrite ? color & 0x00FFFFFF : detail::QuantiseForDc(hdc, color);
     p.origin[p.index] = color;
     // A bool store aliases neither the records nor the pixels, so loops keep both in registers.

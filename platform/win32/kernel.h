@@ -65,6 +65,9 @@ inline constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+// A file made for a while, such as a save's copy before it takes its place: CreateFileA makes it
+// readable and writable by its owner alone.
+inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
 inline constexpr DWORD HEAP_ZERO_MEMORY = 0x00000008;
 
 // ---------------------------------------------------------------- files and memory: calls
@@ -88,11 +91,17 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
 DWORD GetCurrentProcessId();
 BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
-// Puts replacement in the place of replaced, keeping replaced's permissions; no backup is made.
+// Puts replacement in the place of replaced, keeping replaced's permissions, owner where allowed
+// and group; no backup is made.
 BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
-// The path of an open file with every link resolved.
-DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD size, DWORD flags);
+// Our own extension: the path that path names once every link on the way is followed, as opening
+// it would follow them. The file need not exist: a link to a name not made yet gives that name.
+// The length without NUL, the size the buffer needs when it is too small, or 0.
+DWORD GetFinalPathNameA(LPCSTR path, LPSTR buffer, DWORD size);
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+// With either, the call returns once the new name is on disk: the folder is flushed.
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+inline constexpr DWORD REPLACEFILE_WRITE_THROUGH = 0x1;
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 // FILE_ATTRIBUTE_DEVICE marks anything that is neither a folder nor a regular file.
 inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
@@ -100,9 +109,30 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE find);
+// The reason of the last failure a call reported this way (LoadImageA of a file).
+inline constexpr DWORD ERROR_BAD_FORMAT = 11;       // not an image the platform reads as a bitmap
+inline constexpr DWORD ERROR_INVALID_DATA = 13;     // an image file that is damaged
+inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;    // an image of a kind that is not read
+inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;  // an image larger than a bitmap may be
+DWORD GetLastError();
+void SetLastError(DWORD error);
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 HMODULE GetModuleHandleA(LPCSTR name);
+
+// Only the sizes of physical memory are filled in; dwLength must be sizeof the record.
+struct MEMORYSTATUSEX {
+    DWORD dwLength;
+    DWORD dwMemoryLoad;
+    unsigned long long ullTotalPhys;
+    unsigned long long ullAvailPhys;
+    unsigned long long ullTotalPageFile;
+    unsigned long long ullAvailPageFile;
+    unsigned long long ullTotalVirtual;
+    unsigned long long ullAvailVirtual;
+    unsigned long long ullAvailExtendedVirtual;
+};
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 
 }  // namespace win32

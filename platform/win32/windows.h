@@ -51,6 +51,16 @@ struct PAINTSTRUCT {
     BYTE rgbReserved[32];
 };
 
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+
 struct ACCEL {
     BYTE fVirt;
     WORD key;
@@ -88,8 +98,16 @@ inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
+// wParam: the HDROP of the files dropped on a window that accepts them; DragFinish releases it.
+inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MBUTTONUP = 0x0208;
+// wParam: the key state in the low word, the signed turn in the high word, WHEEL_DELTA a notch;
+// lParam: the pointer in screen coordinates.
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr int WHEEL_DELTA = 120;
 // The pointer left a window's client area; a desktop tells the core's controls.
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_USER = 0x0400;
@@ -105,6 +123,11 @@ inline constexpr UINT PM_REMOVE = 0x0001;
 
 constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+// A pointer position's coordinates, signed: left of or above the window they are negative.
+constexpr int GET_X_LPARAM(LPARAM v) { return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(v))); }
+constexpr int GET_Y_LPARAM(LPARAM v) { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(v))); }
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM v) { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(v))); }
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM v) { return LOWORD(static_cast<std::uintptr_t>(v)); }
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16); }
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16); }
 
@@ -118,6 +141,9 @@ inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_BORDER = 0x00800000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+// Set while the window's scroll bar is shown; SetScrollInfo shows and hides it.
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
 inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
 inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
@@ -139,6 +165,34 @@ inline constexpr int GWL_ID = -12;
 
 inline constexpr WPARAM SIZE_RESTORED = 0;
 inline constexpr WORD HTCLIENT = 1;
+
+// ---------------------------------------------------------------- scroll bars
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+// What WM_HSCROLL and WM_VSCROLL ask in the low word of wParam.
+inline constexpr WORD SB_LINEUP = 0;
+inline constexpr WORD SB_LINELEFT = 0;
+inline constexpr WORD SB_LINEDOWN = 1;
+inline constexpr WORD SB_LINERIGHT = 1;
+inline constexpr WORD SB_PAGEUP = 2;
+inline constexpr WORD SB_PAGELEFT = 2;
+inline constexpr WORD SB_PAGEDOWN = 3;
+inline constexpr WORD SB_PAGERIGHT = 3;
+inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_THUMBTRACK = 5;
+inline constexpr WORD SB_TOP = 6;
+inline constexpr WORD SB_LEFT = 6;
+inline constexpr WORD SB_BOTTOM = 7;
+inline constexpr WORD SB_RIGHT = 7;
+inline constexpr WORD SB_ENDSCROLL = 8;
+
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
 
 // ---------------------------------------------------------------- message boxes
 inline constexpr UINT MB_OK = 0x00000000;
@@ -192,13 +246,19 @@ inline constexpr WORD VK_LEFT = 0x25;
 inline constexpr WORD VK_UP = 0x26;
 inline constexpr WORD VK_RIGHT = 0x27;
 inline constexpr WORD VK_DOWN = 0x28;
+inline constexpr WORD VK_ADD = 0x6B;
+inline constexpr WORD VK_SUBTRACT = 0x6D;
 inline constexpr WORD VK_F1 = 0x70;
 inline constexpr WORD VK_F2 = 0x71;
 inline constexpr WORD VK_F3 = 0x72;
 inline constexpr WORD VK_F4 = 0x73;
+inline constexpr WORD VK_OEM_PLUS = 0xBB;
+inline constexpr WORD VK_OEM_MINUS = 0xBD;
 
 // ---------------------------------------------------------------- clipboard: constants
 inline constexpr UINT CF_BITMAP = 2;
+// A list of files, as a file manager copies them: an HDROP that the clipboard keeps.
+inline constexpr UINT CF_HDROP = 15;
 
 // ---------------------------------------------------------------- USER: classes, windows, messages
 ATOM RegisterClassExA(const WNDCLASSEXA* wc);
@@ -223,6 +283,13 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+int GetSystemMetrics(int index);
+// The new position. A bar is shown while its page is smaller than its range, and hidden
+// otherwise; showing or hiding it changes the client area (WM_SIZE) and repaints nothing.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+// nTrackPos is where the user holds the thumb while SB_THUMBTRACK and SB_THUMBPOSITION arrive.
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
@@ -279,6 +346,13 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 BOOL CloseClipboard();
+
+// ---------------------------------------------------------------- dropped files
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+// index 0xFFFFFFFF: the number of files; buffer null: the length of path index, NUL not counted;
+// else copies as much of it as fits with its NUL and returns the characters copied.
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size);
+void DragFinish(HDROP drop);
 
 // ---------------------------------------------------------------- text
 // Bounded like the platform's: never writes more than 1024 bytes, NUL included. Supports

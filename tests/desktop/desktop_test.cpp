@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "tests/desktop/x_session.h"
@@ -233,6 +234,20 @@ bool IsDashed(const std::vector<Rgb>& edge) {
     return false;
 }
 
+// A selection's outline with its corners at (x0, y0) and (x1, y1): each edge dashed between them.
+bool IsOutlined(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
+    for (int y = y0 + 1; y < y1; ++y) {
+        leftEdge.push_back(shot.At(x0, y));
+        rightEdge.push_back(shot.At(x1, y));
+    }
+    for (int x = x0 + 1; x < x1; ++x) {
+        topEdge.push_back(shot.At(x, y0));
+        bottomEdge.push_back(shot.At(x, y1));
+    }
+    return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge);
+}
+
 // ---------------------------------------------------------------- the tests
 
 TEST_F(DesktopTest, WithoutADisplayTheProgramNamesXvfbRunAndExits) {
@@ -262,9 +277,9 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout))
         << "F3 and the menu's inversion did not show as greyscale, then inverted";
 
-    // Open, save, brightness, colour balance, blur, layer.
+    // Open, save, brightness, colour balance, blur, layer, undo, redo.
     std::vector<int> pictures = ToolbarPictures(last_, left, top);
-    ASSERT_EQ(pictures.size(), 6u) << "the toolbar does not show its six pictures";
+    ASSERT_EQ(pictures.size(), 8u) << "the toolbar does not show its eight pictures";
     program_->X("xdotool mousemove " + std::to_string(pictures[4]) + " " + std::to_string(top - 12) + " click 1");
     const Image edited = Blurred(inverted);
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(edited, &left, &top); }, kWindowTimeout))
@@ -337,6 +352,36 @@ Image Inverted(Image image) {
     return image;
 }
 
+// Undo and redo by keys, the edit menu and the toolbar, each showing the state before or after; back
+// at the opened image, ending asks nothing.
+TEST_F(DesktopTest, AUserUndoesAndRedoesWithKeysTheMenuAndTheToolbar) {
+    const Image original = Pattern(30, 20);
+    WriteBmp24(Path("picture.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("picture.bmp"));
+    int left = 0, top = 0;
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout));
+    program_->Keys(main, "alt+i i");
+    const Image inverted = Inverted(original);
+    ASSERT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout));
+    program_->Keys(main, "ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "Ctrl+Z";
+    program_->Keys(main, "ctrl+y");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout)) << "Ctrl+Y";
+    program_->Keys(main, "alt+e u");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the menu's undo";
+    program_->Keys(main, "ctrl+shift+z");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(inverted, &left, &top); }, kWindowTimeout)) << "Ctrl+Shift+Z";
+    std::vector<int> pictures = ToolbarPictures(last_, left, top);
+    ASSERT_EQ(pictures.size(), 8u);
+    program_->X("xdotool mousemove " + std::to_string(pictures[6]) + " " + std::to_string(top - 12) + " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the undo button";
+    // The exit item, the last of the file menu, asks before dropping changes: here there are none.
+    OpenMenu(main, "alt+f");
+    for (const char* key : {"Up", "Return"}) program_->Press(key);
+    EXPECT_TRUE(program_->Gone(main, kWindowTimeout)) << "back at the opened image, the exit asked a question";
+}
+
 TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAcceleratorKeysDoNot) {
     const Image original = Pattern(30, 20);
     WriteBmp24(Path("picture.bmp"), original);
@@ -372,21 +417,94 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
     // The selection (5, 5) to (15, 12): its edges on those image columns and rows, corners aside.
     auto selected = [&] {
         Screenshot shot = program_->Shoot();
-        if (shot.width == 0) return false;
-        std::vector<Rgb> leftEdge, rightEdge, topEdge, bottomEdge;
-        for (int y = 6; y < 12; ++y) {
-            leftEdge.push_back(shot.At(left + 5, top + y));
-            rightEdge.push_back(shot.At(left + 15, top + y));
-        }
-        for (int x = 6; x < 15; ++x) {
-            topEdge.push_back(shot.At(left + x, top + 5));
-            bottomEdge.push_back(shot.At(left + x, top + 12));
-        }
-        return IsDashed(leftEdge) && IsDashed(rightEdge) && IsDashed(topEdge) && IsDashed(bottomEdge) &&
+        return shot.width != 0 && IsOutlined(shot, left + 5, top + 5, left + 15, top + 12) &&
                shot.At(left + 16, top + 8) == original.At(16, 8) && shot.At(left + 4, top + 8) == original.At(4, 8);
     };
     EXPECT_TRUE(WaitUntil(selected, kWindowTimeout))
         << "the outline is not on the pixels the pointer pressed and released";
+}
+
+// The mean of each channel of the n x n block at (x, y), rounded to nearest, as a shrunk view shows it.
+Rgb BlockMean(const Image& image, int n, int x, int y) {
+    int sums[3] = {};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            Rgb p = image.At(x + i, y + j);
+            sums[0] += p.r;
+            sums[1] += p.g;
+            sums[2] += p.b;
+        }
+    auto mean = [n](int sum) { return static_cast<std::uint8_t>((sum + n * n / 2) / (n * n)); };
+    return Rgb{mean(sums[0]), mean(sums[1]), mean(sums[2])};
+}
+
+TEST_F(DesktopTest, ALargeImageScrolledToItsFarCornerShowsItsLastPixelThereAndADragSelectsThePixelsUnderThePointer) {
+    const Image original = Pattern(4000, 3000);
+    WriteBmp24(Path("large.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    OpenThroughDialog(main, Path("large.bmp"));
+    // The window's scroll bars are 17 pixels thick and the status bar 20 pixels high.
+    int x = 0, y = 0, width = 0, height = 0;
+    program_->Origin(main, &x, &y);
+    program_->Size(main, &width, &height);
+    const int right = x + width - 17 - 1, bottom = y + height - 17 - 20 - 1;
+    const struct {
+        const char* keys;
+        int divisor;  // 1: each image pixel shown as multiplier x multiplier window pixels
+        int multiplier;
+    } levels[] = {{"End", 1, 1}, {"ctrl+plus End", 1, 2}, {"ctrl+minus ctrl+minus End", 2, 1}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.keys);
+        program_->Keys(main, level.keys);
+        // The last 24 x 24 window pixels of the canvas show the image's last pixels.
+        auto shown = [&] {
+            Screenshot shot = program_->Shoot();
+            if (shot.width == 0) return false;
+            for (int j = 0; j < 24; ++j)
+                for (int i = 0; i < 24; ++i) {
+                    int n = level.divisor, m = level.multiplier;
+                    int ix = (4000 / n * m - 1 - i) / m * n, iy = (3000 / n * m - 1 - j) / m * n;
+                    if (!(shot.At(right - i, bottom - j) == BlockMean(original, n, ix, iy))) return false;
+                }
+            last_ = shot;
+            return true;
+        };
+        EXPECT_TRUE(WaitUntil(shown, kWindowTimeout)) << "the last pixel is not at the canvas's far corner";
+    }
+
+    // Scrolled to the far corner at 50 %: window pixel (right - i, bottom - j) shows the block
+    // whose top-left pixel is (3998 - 2i, 2998 - 2j).
+    auto at = [&](int i, int j) { return std::to_string(right - i) + " " + std::to_string(bottom - j); };
+    program_->X("xdotool mousemove " + at(100, 80) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " + at(70, 50) +
+                " sleep 0.1 mousemove " + at(40, 30) + " sleep 0.1 mouseup 1");
+    auto selected = [&] {
+        Screenshot shot = program_->Shoot();
+        return shot.width != 0 && IsOutlined(shot, right - 100, bottom - 80, right - 40, bottom - 30) &&
+               shot.At(right - 101, bottom - 50) == BlockMean(original, 2, 3998 - 202, 2998 - 100);
+    };
+    EXPECT_TRUE(WaitUntil(selected, kWindowTimeout))
+        << "the outline is not on the pixels the pointer pressed and released";
+    // Scrolled up by a notch of the wheel (96 window pixels), then down by the vertical bar's arrow (32).
+    const std::string canvas = std::to_string(right - 300) + " " + std::to_string(bottom - 300);
+    const std::string arrow = std::to_string(right + 9) + " " + std::to_string(bottom + 20 - 9);
+    const struct {
+        std::string pointer;
+        int up;  // window rows the view is above its far end
+    } scrolls[] = {{"mousemove " + canvas + " click 4", 96}, {"mousemove " + arrow + " click 1", 64}};
+    for (const auto& scroll : scrolls) {
+        SCOPED_TRACE(scroll.pointer);
+        program_->X("xdotool " + scroll.pointer);
+        auto moved = [&] {
+            Screenshot shot = program_->Shoot();
+            return shot.width != 0 && shot.At(right - 200, bottom - 200) ==
+                                          BlockMean(original, 2, 3998 - 400, 2998 - 2 * (200 + scroll.up));
+        };
+        EXPECT_TRUE(WaitUntil(moved, kWindowTimeout));
+    }
+    program_->X("import -window root " + Quoted(Path("scrolled.png")));
+    if (const char* pictures = std::getenv("LUMATROVE_PICTURES"))
+        std::filesystem::copy_file(Path("scrolled.png"), std::string(pictures) + "/desktop-scrolled.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 // Keys go to whatever has the keyboard, as a user types without clicking first.
@@ -403,6 +521,19 @@ TEST_F(DesktopTest, AfterTheSplashAndAfterABoxTheMainWindowHasTheKeyboardAgain) 
         program_->Press("Return");
         ASSERT_TRUE(program_->Gone(notice, kWindowTimeout)) << "Enter did not reach the box";
     }
+}
+
+TEST_F(DesktopTest, APngAnotherProgramCopiedIsPastedWithCtrlV) {
+    const Image original = Pattern(30, 20);
+    WriteBmp24(Path("copied.bmp"), original);
+    std::string main = StartAndCloseSplash();
+    program_->X("convert " + Quoted(Path("copied.bmp")) + " " + Quoted(Path("copied.png")));
+    program_->X("xclip -selection clipboard -t image/png -i " + Quoted(Path("copied.png")) + " >/dev/null 2>&1");
+    program_->Keys(main, "ctrl+v");
+    int left = 0, top = 0;
+    EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
+        << "the pasted image is not on the screen";
+    EXPECT_TRUE(WaitUntil([&] { return program_->NameOf(main) == "Lumatrove"; }, kWindowTimeout));
 }
 
 TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
@@ -435,13 +566,30 @@ TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFrom
                      " >/dev/null",
                  &status);
     ASSERT_EQ(status, 0) << "make install's step failed";
-    for (const char* file :
-         {"bin/lumatrove", "share/lumatrove/wait.ani", "share/icons/hicolor/16x16/apps/lumatrove.png",
-          "share/icons/hicolor/48x48/apps/lumatrove.png"})
+    for (const char* file : {"bin/lumatrove", "share/lumatrove/wait.ani"})
         EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+    // Every size of the icon theme, each drawn at its size: a PNG that says so in its header.
+    std::set<std::string> pictures;
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(side);
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        std::vector<std::uint8_t> png = ReadFile(prefix + "/share/icons/hicolor/" + size + "/apps/lumatrove.png");
+        ASSERT_GE(png.size(), 24u);
+        auto u32 = [&](std::size_t at) {
+            return static_cast<int>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+        };
+        EXPECT_EQ(u32(16), side);
+        EXPECT_EQ(u32(20), side);
+        pictures.insert(std::string(png.begin(), png.end()));
+    }
+    EXPECT_EQ(pictures.size(), 8u);
+    std::vector<std::uint8_t> svg = ReadFile(prefix + "/share/icons/hicolor/scalable/apps/lumatrove.svg");
+    EXPECT_NE(std::string(svg.begin(), svg.end()).find("<svg "), std::string::npos) << "a scalable icon";
     std::vector<std::uint8_t> entry = ReadFile(prefix + "/share/applications/lumatrove.desktop");
     std::string text(entry.begin(), entry.end());
     EXPECT_NE(text.find("\nMimeType=image/bmp;"), std::string::npos);
+    for (const char* type : {"image/png;", "image/jpeg;", "image/webp;", "image/tiff;", "image/gif;", "image/heic;", "image/avif;"})
+        EXPECT_NE(text.find(type), std::string::npos) << type;
     EXPECT_NE(text.find("\nExec=lumatrove %f"), std::string::npos);
 
     const Image original = Pattern(12, 8);

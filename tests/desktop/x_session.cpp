@@ -237,13 +237,25 @@ std::string Program::PressUntilNewWindow(const std::string& window, const std::s
     return found;
 }
 
-void Program::Origin(const std::string& window, int* x, int* y) {
-    std::istringstream in(X("xdotool getwindowgeometry --shell " + window));
-    *x = *y = 0;
+namespace {
+
+// Two of the values xdotool tells of a window's geometry, by their names.
+void Geometry(Program& program, const std::string& window, const std::string& first, int* a,
+              const std::string& second, int* b) {
+    std::istringstream in(program.X("xdotool getwindowgeometry --shell " + window));
+    *a = *b = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("X=", 0) == 0) *x = std::atoi(line.c_str() + 2);
-        if (line.rfind("Y=", 0) == 0) *y = std::atoi(line.c_str() + 2);
+        if (line.rfind(first + "=", 0) == 0) *a = std::atoi(line.c_str() + first.size() + 1);
+        if (line.rfind(second + "=", 0) == 0) *b = std::atoi(line.c_str() + second.size() + 1);
     }
+}
+
+}  // namespace
+
+void Program::Origin(const std::string& window, int* x, int* y) { Geometry(*this, window, "X", x, "Y", y); }
+
+void Program::Size(const std::string& window, int* width, int* height) {
+    Geometry(*this, window, "WIDTH", width, "HEIGHT", height);
 }
 
 Screenshot Program::Shoot() {

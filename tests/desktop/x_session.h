@@ -91,8 +91,9 @@ public:
     bool PressUntilGone(const std::string& window, const std::string& keys, std::chrono::milliseconds timeout);
     std::string PressUntilNewWindow(const std::string& window, const std::string& keys,
                                     const std::vector<std::string>& known, std::chrono::milliseconds timeout);
-    // The top-left corner of a window on the screen.
+    // The top-left corner of a window on the screen, and its size.
     void Origin(const std::string& window, int* x, int* y);
+    void Size(const std::string& window, int* width, int* height);
     Screenshot Shoot();
 
 private:

@@ -42,13 +42,20 @@ const Corpus kCorpora[] = {
              for (const auto& step : cursor.steps) EXPECT_LT(static_cast<std::size_t>(step.frame), cursor.frames.size());
          }
      }},
+    {"image",
+     [](const std::uint8_t* data, std::size_t size) {
+         win32::core::Bitmap b;
+         if (win32::core::DecodeImage(data, size, &b) == win32::core::DecodeStatus::Ok) {
+             EXPECT_EQ(b.pixels.size(), static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+         }
+     }},
     {"registry",
      [](const std::uint8_t* data, std::size_t size) {
          namespace reg = win32::core::registry;
-         std::optional<reg::Hive> hive = reg::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
-         if (hive) {
-             EXPECT_TRUE(reg::Parse(reg::Serialise(*hive)) == hive);
-         }
+         const reg::Parsed read = reg::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+         const reg::Parsed again = reg::Parse(reg::Serialise(read.hive));
+         EXPECT_FALSE(again.damaged);
+         EXPECT_TRUE(again.hive == read.hive);
      }},
 };
 

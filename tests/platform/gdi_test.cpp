@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -303,8 +304,13 @@ TEST_F(Gdi, NullStaleAndWrongKindHandlesFail) {
     DeleteObject(deletedBitmap);
     HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
     Canvas good(2, 2);
+    HDC window = core::gdi::CreateSurfaceDC(CreateBitmap(2, 2, 1, 32, nullptr), POINT{0, 0}, RECT{0, 0, 2, 2});
+    // A window's DC and a memory DC with the mark of the other kind's handles.
+    auto otherKind = [](HDC dc) {
+        return reinterpret_cast<HDC>(reinterpret_cast<std::uintptr_t>(dc) ^ detail::kWindowDcMark);
+    };
     HDC notDcs[] = {nullptr, deletedDc, reinterpret_cast<HDC>(bitmap), reinterpret_cast<HDC>(GetStockObject(BLACK_BRUSH)),
-                    reinterpret_cast<HDC>(~std::uintptr_t{0})};
+                    reinterpret_cast<HDC>(~std::uintptr_t{0}), otherKind(window), otherKind(good.dc)};
     for (HDC dc : notDcs) {
         EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
         EXPECT_EQ(SetPixel(dc, 0, 0, 0), CLR_INVALID);
@@ -324,7 +330,9 @@ TEST_F(Gdi, NullStaleAndWrongKindHandlesFail) {
     }
     EXPECT_EQ(GetStockObject(-1), nullptr);
     EXPECT_EQ(GetStockObject(99), nullptr);
-    EXPECT_EQ(GetPixel(good.dc, 0, 0), 0u);  // the good DC still works
+    EXPECT_EQ(GetPixel(good.dc, 0, 0), 0u);  // the good DCs still work
+    EXPECT_EQ(SetPixel(window, 1, 1, 0x0000FF), 0x0000FFu);
+    EXPECT_EQ(GetPixel(window, 1, 1), 0x0000FFu);
 }
 
 TEST_F(Gdi, ABitmapLivesInOneDcAndCannotBeDeletedThere) {
@@ -466,6 +474,48 @@ TEST_F(Gdi, StretchBltAndsThePixelsThatFallTogether) {
     EXPECT_EQ(GetPixel(sixteen.dc, 0, 0), 0x080808u);  // 0x19 & 0x29 = 0x09
 }
 
+TEST_F(Gdi, InHalftoneModeAShrinkingStretchAveragesEachChannelRoundedToNearest) {
+    struct Case {
+        const char* name;
+        int srcW, srcH, w, h;
+        std::vector<COLORREF> source;  // rows
+        std::vector<COLORREF> want;
+        UINT depth = 32;
+    } cases[] = {
+        {"a 2 x 2 block, each channel on its own", 2, 2, 1, 1, {0x000001, 0x000102, 0x010000, 0x020304}, {0x010102}},
+        {"1.5 rounds up, 0.25 down and 0.75 up", 2, 2, 1, 1, {0x000001, 0x010001, 0x010002, 0x010102}, {0x010002}},
+        {"white and black: 127.5 becomes 128", 2, 1, 1, 1, {0xFFFFFF, 0x000000}, {0x808080}},
+        {"a 3 x 3 block", 3, 3, 1, 1, {0, 0, 0, 0, 0x0000FF, 0, 0, 0, 0x000009}, {0x00001D}},
+        {"uneven spans: source 0 and 1 fall on 0, source 2 on 1", 3, 1, 2, 1, {0x000010, 0x000020, 0x654321},
+         {0x000018, 0x654321}},
+        {"into 16 bits: the mean is held as a 16-bit colour", 2, 1, 1, 1, {0x191919, 0x292929}, {0x212121}, 16},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas src(k.srcW, k.srcH), dst(k.w, k.h, k.depth, 0xEEEEEE);
+        for (int y = 0; y < k.srcH; ++y)
+            for (int x = 0; x < k.srcW; ++x) SetPixel(src.dc, x, y, k.source[static_cast<std::size_t>(y * k.srcW + x)]);
+        EXPECT_EQ(SetStretchBltMode(dst.dc, HALFTONE), BLACKONWHITE);
+        EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, k.w, k.h, src.dc, 0, 0, k.srcW, k.srcH, SRCCOPY));
+        EXPECT_EQ(dst.Pixels(), k.want);
+    }
+}
+
+TEST_F(Gdi, HalftoneModeStillRepeatsPixelsWhenEnlargingAndIsKeptPerDc) {
+    Canvas src(2, 1), dst(4, 1), other(1, 1);
+    SetPixel(src.dc, 0, 0, 0x102030);
+    SetPixel(src.dc, 1, 0, 0x405060);
+    EXPECT_EQ(GetStretchBltMode(dst.dc), BLACKONWHITE);
+    EXPECT_EQ(SetStretchBltMode(dst.dc, HALFTONE), BLACKONWHITE);
+    EXPECT_EQ(SetStretchBltMode(dst.dc, 2), 0) << "a mode it does not know";
+    EXPECT_EQ(SetStretchBltMode(nullptr, HALFTONE), 0);
+    EXPECT_EQ(GetStretchBltMode(dst.dc), HALFTONE);
+    EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dst.Pixels(), (std::vector<COLORREF>{0x102030, 0x102030, 0x405060, 0x405060}));
+    EXPECT_TRUE(StretchBlt(other.dc, 0, 0, 1, 1, src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(GetPixel(other.dc, 0, 0), 0x000020u) << "another DC still ANDs";
+}
+
 TEST_F(Gdi, StretchBltLeavesPixelsWhoseSourceIsOutside) {
     Canvas src(2, 2, 32, 0x333333), dst(4, 4, 32, 0xEEEEEE);
     EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 1, 0, 2, 2, SRCCOPY));
@@ -519,12 +569,34 @@ TEST_F(Gdi, LargeBlitsGiveEveryPixelItsSource) {
         int w, h, srcW, srcH;
         RECT clip;
         core::PixelLayout layout;
+        int mode = BLACKONWHITE;
     } cases[] = {
         {1001, 701, 2002, 1402, {0, 0, 1003, 703}, core::PixelLayout::Rows},     // halved, whole
         {1001, 701, 2002, 1402, {3, 5, 998, 699}, core::PixelLayout::Rows},      // halved, clipped
         {1001, 701, 2002, 1402, {1, 2, 1000, 700}, core::PixelLayout::Columns},  // halved, into columns
         {1801, 1203, 1801, 1203, {7, 1, 1802, 1200}, core::PixelLayout::Rows},   // turned into rows
         {1802, 1202, 901, 601, {5, 3, 1799, 1201}, core::PixelLayout::Rows},     // doubled, clipped
+        {1001, 701, 2002, 1402, {3, 5, 998, 699}, core::PixelLayout::Rows, HALFTONE},      // averaged, clipped
+        {1001, 701, 2002, 1402, {1, 2, 1000, 700}, core::PixelLayout::Columns, HALFTONE},  // averaged into columns
+        {500, 350, 2000, 1400, {0, 3, 499, 352}, core::PixelLayout::Rows, HALFTONE},       // 4 x 4 blocks averaged
+        {250, 175, 2000, 1400, {0, 0, 252, 177}, core::PixelLayout::Rows},                 // 8 x 8 blocks ANDed
+        {250, 175, 2000, 1400, {1, 1, 249, 170}, core::PixelLayout::Columns, HALFTONE},    // 8 x 8 averaged, columns
+        {100, 70, 2000, 1400, {0, 0, 102, 72}, core::PixelLayout::Rows, HALFTONE},         // 20 x 20 averaged
+    };
+    // The AND or the mean of the n x n block at (n i, n j).
+    auto shrunk = [&](int n, int i, int j, int mode) {
+        COLORREF all = 0xFFFFFF;
+        std::uint64_t sums[3] = {};
+        for (int x = n * i; x < n * i + n; ++x)
+            for (int y = n * j; y < n * j + n; ++y) {
+                all &= colour(x, y);
+                for (int c = 0; c < 3; ++c) sums[c] += colour(x, y) >> 8 * c & 0xFF;
+            }
+        if (mode != HALFTONE) return all;
+        std::uint64_t count = static_cast<std::uint64_t>(n) * n;
+        COLORREF mean = 0;
+        for (int c = 0; c < 3; ++c) mean |= static_cast<COLORREF>((sums[c] + count / 2) / count) << 8 * c;
+        return mean;
     };
     for (const Case& k : cases) {
         int fw = k.w + 2, fh = k.h + 2;
@@ -534,6 +606,7 @@ TEST_F(Gdi, LargeBlitsGiveEveryPixelItsSource) {
         RECT all{0, 0, fw, fh};
         FillRect(window, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         HDC clipped = core::gdi::CreateSurfaceDC(framebuffer, POINT{0, 0}, k.clip);
+        SetStretchBltMode(clipped, k.mode);
         EXPECT_TRUE(StretchBlt(clipped, 1, 1, k.w, k.h, image.dc, 0, 0, k.srcW, k.srcH, SRCCOPY));
         int wrong = 0;
         for (int x = 0; x < fw && wrong < 5; ++x)
@@ -543,8 +616,7 @@ TEST_F(Gdi, LargeBlitsGiveEveryPixelItsSource) {
                              i < k.w && j >= 0 && j < k.h;
                 COLORREF want = 0xFFFFFF;
                 if (drawn && k.w < k.srcW)
-                    want = colour(2 * i, 2 * j) & colour(2 * i + 1, 2 * j) & colour(2 * i, 2 * j + 1) &
-                           colour(2 * i + 1, 2 * j + 1);
+                    want = shrunk(k.srcW / k.w, i, j, k.mode);
                 else if (drawn)
                     want = colour(i * k.srcW / k.w, j * k.srcH / k.h);
                 COLORREF got = GetPixel(window, x, y);

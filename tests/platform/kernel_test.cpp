@@ -11,12 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/win32.h"
 #include "tests/support/core_inspection.h"
+#include "tests/support/syscall_trace.h"
 
 using namespace win32;
 namespace fs = std::filesystem;
@@ -319,6 +321,88 @@ TEST_F(KernelFiles, DeleteAndMove) {
     EXPECT_FALSE(DeleteFileA(Path("missing").c_str()));
     EXPECT_TRUE(DeleteFileA(Path("c").c_str()));
     EXPECT_FALSE(fs::exists(Path("c")));
+}
+
+// Without the flush of the folder a power cut can lose a rename that was reported done.
+TEST_F(KernelFiles, MovesAndReplacementsToldToWriteThroughFlushTheFolderAfterTheRename) {
+    using support::TracedCall;
+    fs::create_directory(Path("other"));
+    struct stat here, other;
+    ASSERT_EQ(stat(root_.c_str(), &here), 0);
+    ASSERT_EQ(stat(Path("other").c_str(), &other), 0);
+    const TracedCall rename{TracedCall::Kind::Rename, 0, false};
+    const TracedCall flushHere{TracedCall::Kind::Flush, here.st_ino, true};
+    const TracedCall flushOther{TracedCall::Kind::Flush, other.st_ino, true};
+    struct Case {
+        const char* what;
+        std::function<BOOL()> call;
+        std::vector<TracedCall> calls;
+    };
+    const std::string a = Path("a"), b = Path("b"), elsewhere = Path("other/b");
+    const Case cases[] = {
+        {"move", [&] { return MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING); }, {rename}},
+        {"move, written through",
+         [&] { return MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); },
+         {rename, flushHere}},
+        {"move to another folder, written through",
+         [&] { return MoveFileExA(a.c_str(), elsewhere.c_str(), MOVEFILE_WRITE_THROUGH); }, {rename, flushOther, flushHere}},
+        {"replace", [&] { return ReplaceFileA(b.c_str(), a.c_str(), nullptr, 0, nullptr, nullptr); }, {rename}},
+        {"replace, written through",
+         [&] { return ReplaceFileA(b.c_str(), a.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr); },
+         {rename, flushHere}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("a", "A");
+        Put("b", "B");
+        fs::remove(elsewhere);
+        auto traced = support::TraceRenamesAndFlushes([&] {
+            if (!c.call()) _exit(3);
+        });
+        if (!traced) GTEST_SKIP() << "the calls cannot be traced here";
+        EXPECT_EQ(*traced, c.calls);
+        EXPECT_EQ(Content(c.calls.size() == 3 ? "other/b" : "b"), "A");
+    }
+}
+
+TEST_F(KernelFiles, TheFinalPathFollowsEveryLinkToANameThatNeedNotExist) {
+    fs::create_directory(Path("dir"));
+    Put("dir/file", "x");
+    fs::create_symlink("dir/file", Path("relative"));
+    fs::create_symlink(Path("dir/file"), Path("absolute"));
+    fs::create_symlink("relative", Path("chain"));
+    fs::create_symlink("dir/later", Path("dangling"));
+    fs::create_symlink("loop", Path("loop"));
+    const struct {
+        std::string path, final;
+    } cases[] = {
+        {Path("dir/file"), Path("dir/file")}, {Path("relative"), Path("dir/file")}, {Path("absolute"), Path("dir/file")},
+        {Path("chain"), Path("dir/file")},    {Path("dangling"), Path("dir/later")}, {Path("missing"), Path("missing")},
+        {Path("loop"), Path("loop")},
+    };
+    for (const auto& c : cases) {
+        char buffer[1024];
+        EXPECT_EQ(GetFinalPathNameA(c.path.c_str(), buffer, sizeof buffer), c.final.size()) << c.path;
+        EXPECT_EQ(std::string(buffer), c.final);
+    }
+    char small[4];
+    EXPECT_EQ(GetFinalPathNameA(Path("dangling").c_str(), small, sizeof small), Path("dir/later").size() + 1);
+    EXPECT_EQ(GetFinalPathNameA(nullptr, small, sizeof small), 0u);
+    EXPECT_EQ(GetFinalPathNameA("", small, sizeof small), 0u);
+}
+
+TEST_F(KernelFiles, ATemporaryFileIsMadeForItsOwnerAlone) {
+    const mode_t mask = umask(0022);
+    for (DWORD attributes : {FILE_ATTRIBUTE_TEMPORARY, FILE_ATTRIBUTE_ARCHIVE}) {
+        const std::string name = attributes == FILE_ATTRIBUTE_TEMPORARY ? "temporary" : "ordinary";
+        HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        struct stat st;
+        ASSERT_EQ(stat(Path(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, attributes == FILE_ATTRIBUTE_TEMPORARY ? 0600u : 0644u) << name;
+    }
+    umask(mask);
 }
 
 using KernelFind = KernelFolder;

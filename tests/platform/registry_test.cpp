@@ -1,7 +1,10 @@
 // The per-user registry against real files in a temporary XDG_CONFIG_HOME.
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/contention.h"
 #include "tests/support/core_inspection.h"
 #include "tests/support/lock_holder.h"
 
@@ -380,30 +385,42 @@ const std::string kValidText =
     "\"LastFile1\"=sz:\"/home/me/a.bmp\"\n"
     "# end\n";
 
-TEST_F(Registry, DamagedFileReadsAsEmptyAndIsMovedAsideByTheFirstWrite) {
+// A damaged file keeps what reads of it (see the next test for single bad lines); what is not our
+// file at all reads as empty.
+TEST_F(Registry, DamagedFileKeepsWhatReadsAndIsMovedAsideByTheFirstWrite) {
     struct Case {
         const char* what;
         std::string bytes;
+        bool keepsLastFile;
     };
     std::string junk;
     for (int i = 0; i < 4; ++i) junk += AllBytes();
     const Case cases[] = {
-        {"binary junk", junk},
-        {"empty file", ""},
-        {"truncated in a line", kValidText.substr(0, kValidText.size() / 2)},
-        {"truncated at a line end", kValidText.substr(0, kValidText.rfind("# end"))},
-        {"another format", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n"},
-        {"duplicate value", kValidText.substr(0, kValidText.rfind("# end")) + "\"lastfile1\"=sz:\"b\"\n# end\n"},
-        {"larger than the limit", "# Lumatrove registry, format 1\n" + std::string(reg::kMaxFileBytes, '\n') + "# end\n"},
+        {"binary junk", junk, false},
+        {"empty file", "", false},
+        {"truncated in a section line", kValidText.substr(0, kValidText.size() / 2), false},
+        {"truncated at a line end", kValidText.substr(0, kValidText.rfind("# end")), true},
+        {"another format", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n", false},
+        {"duplicate value", kValidText.substr(0, kValidText.rfind("# end")) + "\"lastfile1\"=sz:\"b\"\n# end\n", true},
+        {"larger than the limit", "# Lumatrove registry, format 1\n" + std::string(reg::kMaxFileBytes, '\n') + "# end\n", false},
     };
-    ASSERT_EQ(reg::Parse(kValidText).has_value(), true);
+    ASSERT_FALSE(reg::Parse(kValidText).damaged);
     fs::create_directories(Folder());
     std::set<std::string> asideBefore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Spit(File(), c.bytes);
         Restart();
-        EXPECT_FALSE(Exists("Software\\Lumatrove\\setting\\LastFile"));
+        const std::optional<Stored> lastFile =
+            c.keepsLastFile ? std::optional<Stored>(Stored{REG_SZ, "/home/me/a.bmp"}) : std::nullopt;
+        auto expectLastFile = [&] {
+            HKEY key = nullptr;
+            RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lumatrove\\setting\\LastFile", 0, KEY_READ, &key);
+            EXPECT_EQ(key != nullptr, c.keepsLastFile);
+            EXPECT_EQ(key ? Get(key, "LastFile1") : std::nullopt, lastFile);
+            RegCloseKey(key);
+        };
+        expectLastFile();
         EXPECT_EQ(Get(HKEY_CURRENT_USER, "v"), std::nullopt);
         EXPECT_EQ(Slurp(File()), c.bytes) << "a read changed the damaged file";
 
@@ -420,7 +437,60 @@ TEST_F(Registry, DamagedFileReadsAsEmptyAndIsMovedAsideByTheFirstWrite) {
 
         Restart();
         EXPECT_EQ(Get(HKEY_CURRENT_USER, "v"), (Stored{REG_SZ, "new"}));
-        EXPECT_FALSE(Exists("Software\\Lumatrove\\setting\\LastFile"));
+        expectLastFile();
+    }
+}
+
+// A store edited by hand with a slip in it: every line that reads keeps its value, the bad lines
+// are skipped, and the first write keeps the original aside.
+TEST_F(Registry, ABadLineInAHandEditedStoreLosesOnlyThatLine) {
+    const std::string settings = "[Software\\Ondrel7Software\\Lumatrove\\Settings]\n";
+    const std::string recent = "[Software\\Lumatrove\\setting\\LastFile]\n";
+    struct Case {
+        const char* what;
+        std::string amongSettings;  // after the first setting
+        std::string beforeTheEnd;
+        std::vector<std::pair<const char*, std::string>> alsoRead;  // recent-list names and texts
+    };
+    const Case cases[] = {
+        {"a mistyped value", "\"check\"=dword:1\n", "", {}},
+        {"a value without a name's quotes", "TimerSpeed=dword:000000c8\n", "", {}},
+        {"a Shift-JIS path", "", recent + "\"LastFile2\"=sz:\"C:\\\x89\xe6\x91\x9c.bmp\"\n", {}},
+        {"bytes that are not UTF-8 in a section line", "", "[Software\\\xff\xfe]\n\"x\"=sz:\"y\"\n", {}},
+        {"a section that does not read, then a good one", "",
+         "[Software\\a\\\\b]\n\"x\"=sz:\"y\"\n" + recent + "\"Later\"=sz:\"/b.bmp\"\n", {{"Later", "/b.bmp"}}},
+        {"a repeated section", "", recent + "\"Again\"=sz:\"/c.bmp\"\n", {{"Again", "/c.bmp"}}},
+        {"a value named twice", "\"timerspeed\"=dword:00000032\n", "", {}},
+        {"a line after the end", "", "# end\n" + recent + "\"After\"=sz:\"/d.bmp\"\n", {{"After", "/d.bmp"}}},
+    };
+    fs::create_directories(Folder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "# Lumatrove registry, format 1\n" + settings + "\"TimerSpeed\"=dword:000000c8\n" +
+                                 c.amongSettings + "\"check\"=dword:00000000\n" + recent +
+                                 "\"LastFile1\"=sz:\"/home/me/a.bmp\"\n" + c.beforeTheEnd + "# end\n";
+        for (const std::string& name : FolderEntries())
+            if (name != "registry.reg.lock") fs::remove(Folder() / name);
+        Spit(File(), text);
+        for (bool written : {false, true}) {
+            SCOPED_TRACE(written ? "after a write" : "as read");
+            Restart();
+            if (written) {
+                ASSERT_EQ(Set(Key("Software\\New"), "v", REG_SZ, "w"), ERROR_SUCCESS);
+                Restart();
+            }
+            HKEY keys[] = {Key("Software\\Ondrel7Software\\Lumatrove\\Settings"), Key("Software\\Lumatrove\\setting\\LastFile")};
+            EXPECT_EQ(Get(keys[0], "TimerSpeed"), (Stored{REG_DWORD, "\xc8\0\0\0"s}));
+            EXPECT_EQ(Get(keys[0], "check"), (Stored{REG_DWORD, "\0\0\0\0"s}));
+            EXPECT_EQ(Get(keys[1], "LastFile1"), (Stored{REG_SZ, "/home/me/a.bmp"}));
+            for (const auto& [name, path] : c.alsoRead) EXPECT_EQ(Get(keys[1], name), (Stored{REG_SZ, path})) << name;
+            EXPECT_EQ(Get(keys[1], "LastFile2"), std::nullopt) << "a line that does not read was read";
+        }
+        std::vector<std::string> aside;
+        for (const std::string& name : FolderEntries())
+            if (name.rfind("registry.reg.damaged-", 0) == 0) aside.push_back(name);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Slurp(Folder() / aside[0]), text);
     }
 }
 
@@ -520,7 +590,9 @@ TEST(RegistryFormat, WritesAReadableText) {
         "\"TimerSpeed\"=dword:00000064\n"
         "# end\n";
     EXPECT_EQ(reg::Serialise(hive), text);
-    EXPECT_TRUE(reg::Parse(text) == hive);
+    const reg::Parsed read = reg::Parse(text);
+    EXPECT_FALSE(read.damaged);
+    EXPECT_TRUE(read.hive == hive);
 }
 
 TEST(RegistryFormat, AnyBytesInNamesAndDataRoundTripAsPrintableText) {
@@ -536,10 +608,12 @@ TEST(RegistryFormat, AnyBytesInNamesAndDataRoundTripAsPrintableText) {
     ASSERT_TRUE(hive.SetValue(*hive.Create(""), "root", REG_DWORD, "\1\2\3\4\5"));
     const std::string text = reg::Serialise(hive);
     for (char c : text) ASSERT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) << int(c);
-    EXPECT_TRUE(reg::Parse(text) == hive) << text;
+    const reg::Parsed read = reg::Parse(text);
+    EXPECT_FALSE(read.damaged);
+    EXPECT_TRUE(read.hive == hive) << text;
 }
 
-TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
+TEST(RegistryFormat, ParserMarksAnythingOffTheFormDamaged) {
     const std::string head = "# Lumatrove registry, format 1\n[K]\n";
     const std::string tail = "# end\n";
     std::string manyKeys = "# Lumatrove registry, format 1\n";
@@ -577,7 +651,7 @@ TEST(RegistryFormat, ParserRejectsAnythingOffTheForm) {
         "# a comment\n" + head + tail,
         head + "\"v\"=sz:\"x\" # a comment\n" + tail,
     };
-    for (const std::string& text : texts) EXPECT_FALSE(reg::Parse(text).has_value()) << text.substr(0, 200);
+    for (const std::string& text : texts) EXPECT_TRUE(reg::Parse(text).damaged) << text.substr(0, 200);
 }
 
 TEST(RegistryFormat, EditsByHandThatChangeNoValueReadAsTheSameValues) {
@@ -599,8 +673,8 @@ TEST(RegistryFormat, EditsByHandThatChangeNoValueReadAsTheSameValues) {
     auto replace = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
     };
-    const std::optional<reg::Hive> expected = reg::Parse(canonical);
-    ASSERT_TRUE(expected.has_value());
+    const reg::Parsed expected = reg::Parse(canonical);
+    ASSERT_FALSE(expected.damaged);
     const struct {
         const char* what;
         std::string text;
@@ -617,9 +691,9 @@ TEST(RegistryFormat, EditsByHandThatChangeNoValueReadAsTheSameValues) {
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.what);
-        std::optional<reg::Hive> read = reg::Parse(edit.text);
-        ASSERT_TRUE(read.has_value());
-        EXPECT_TRUE(*read == *expected);
+        const reg::Parsed read = reg::Parse(edit.text);
+        EXPECT_FALSE(read.damaged);
+        EXPECT_TRUE(read.hive == expected.hive);
     }
 }
 
@@ -660,6 +734,84 @@ TEST_F(Registry, AWriterStuckWithTheLockMakesWritesFailAfterAWaitWhileReadsGoOn)
     }
     EXPECT_EQ(Set(key, "v", REG_SZ, "new"), ERROR_SUCCESS) << "the lock let go, writes succeed again";
     EXPECT_EQ(Get(key, "v"), (Stored{REG_SZ, "new"}));
+}
+
+// Before writers took turns, 24 writers of 30 values of 256 bytes lost writes every time; make
+// robustness runs 32 of 200.
+TEST_F(Registry, InstancesWritingBackToBackAtOnceLoseNoWrite) {
+    constexpr int kWriters = 24, kValuesEach = 30;
+    constexpr std::size_t kValueBytes = 256;
+    const support::ContentionFigures figures = support::RunContention(root_, kWriters, kValuesEach, kValueBytes);
+    EXPECT_EQ(figures.writesTried, kWriters * kValuesEach);
+    EXPECT_EQ(figures.writesFailed, 0);
+    EXPECT_EQ(figures.valuesMissing, 0);
+}
+
+// An instance stuck with the lock makes a write fail after a wait, and the next fail at once;
+// once the lock has changed hands, a write waits for a writer that holds it a while.
+TEST_F(Registry, OnlyAWriterStuckWithTheLockMakesWritesGiveUp) {
+    using support::LockHolder;
+    ASSERT_EQ(Set(Key("Software\\Keep"), "v", REG_SZ, "old"), ERROR_SUCCESS);
+    int step[2], done[2];
+    ASSERT_EQ(pipe(step), 0);
+    ASSERT_EQ(pipe(done), 0);
+    // Forked first, so that it holds no end of the holders' pipes.
+    pid_t writer = fork();
+    if (writer == 0) {
+        alarm(30);
+        Restart();
+        HKEY key = nullptr;
+        char go;
+        bool ok = read(step[0], &go, 1) == 1 &&
+                  RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Keep", 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS &&
+                  Set(key, "v", REG_SZ, "first") == ERROR_LOCK_VIOLATION && Set(key, "v", REG_SZ, "second") == ERROR_LOCK_VIOLATION;
+        ok = write(done[1], &go, 1) == 1 && ok && read(step[0], &go, 1) == 1 && Set(key, "v", REG_SZ, "third") == ERROR_SUCCESS;
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(writer, 0);
+    auto stuck = std::make_unique<LockHolder>(root_, LockHolder::Kind::SettingsWrite);
+    ASSERT_TRUE(stuck->held());
+    ASSERT_EQ(write(step[1], "g", 1), 1);
+    char signal;
+    ASSERT_EQ(read(done[0], &signal, 1), 1);
+    stuck.reset();
+    LockHolder busy(root_, LockHolder::Kind::SettingsWrite);
+    ASSERT_TRUE(busy.held());
+    ASSERT_EQ(write(step[1], "g", 1), 1);
+    usleep(300 * 1000);  // the writer is waiting by now, or about to
+    busy.Release();
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    for (int fd : {step[0], step[1], done[0], done[1]}) close(fd);
+    Restart();
+    EXPECT_EQ(Get(Key("Software\\Keep"), "v"), (Stored{REG_SZ, "third"}));
+}
+
+// A service or a job run by cron starts without HOME. The child sees a folder of the test's in
+// the place of the user's home, so that the user's own store is never touched.
+TEST_F(Registry, WithoutHomeInTheEnvironmentTheStoreIsInTheHomeThePasswordDatabaseGives) {
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_TRUE(user && user->pw_dir && user->pw_dir[0] == '/');
+    const std::string home = user->pw_dir;
+    const fs::path standIn = root_ / "home";
+    fs::create_directories(standIn);
+    pid_t pid = fork();
+    if (pid == 0) {
+        const bool ownMounts = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                               mount(standIn.c_str(), home.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (!ownMounts) _exit(77);
+        unsetenv("HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        Restart();
+        _exit(Set(HKEY_CURRENT_USER, "v", REG_SZ, "stored without HOME") == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own to stand in for the home";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(Slurp(standIn / ".config" / "lumatrove" / "registry.reg").find("stored without HOME"), std::string::npos);
 }
 
 TEST_F(Registry, LeftoversOfInterruptedWritesGoUnlessAWriterStillHoldsThem) {

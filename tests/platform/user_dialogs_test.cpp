@@ -410,6 +410,31 @@ TEST_F(DialogsTest, TheUsersChangesOfATrackbarAreNotified) {
                               {TB_ENDTRACK, 0}}));
 }
 
+// A label just left of a trackbar, as the colour balance dialog has them, must not touch its channel.
+TEST_F(DialogsTest, ATrackbarsThumbTravelsAChannelInsetFromItsEnds) {
+    HWND slider = nullptr;
+    RECT r{}, channel{};
+    backend().OnDialog(kForm, [&](HWND d) {
+        slider = GetDlgItem(d, kSlider);
+        SendMessageA(slider, TBM_SETRANGE, 1, 0x00FFFF01);
+        GetClientRect(slider, &r);
+        ASSERT_TRUE(core::user::TrackbarChannelOf(slider, &channel));
+        for (LONG x : {channel.left, channel.right - 1, channel.left / 2}) {
+            backend().MouseDown(slider, x, 5);
+            backend().MouseUp(slider, x, 5);
+        }
+    });
+    ThenCancel();
+    Show(kForm);
+    std::vector<int> positions;
+    for (const Received& m : ReceivedOf(WM_HSCROLL))
+        if (LOWORD(m.wParam) == TB_THUMBPOSITION) positions.push_back(static_cast<SHORT>(HIWORD(m.wParam)));
+    EXPECT_GE(channel.left, 8);
+    EXPECT_LE(channel.right, r.right - 8);
+    EXPECT_EQ(positions, (std::vector<int>{-255, 255, -255})) << "the channel's ends are the range's";
+    EXPECT_FALSE(core::user::TrackbarChannelOf(GetParent(slider), &channel)) << "a dialog has no channel";
+}
+
 TEST_F(DialogsTest, UpDownArrowsWithoutABuddyNotifyTheDialogAndChangeNothingElse) {
     backend().OnDialog(kForm, [this](HWND d) {
         HWND spin = GetDlgItem(d, kSpin);

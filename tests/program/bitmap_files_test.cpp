@@ -1,6 +1,7 @@
 // Opening, saving and copying BMP files, from the user's commands down to the bytes on disk.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -20,10 +22,13 @@
 #include "program/commands.h"
 #include "resources/resource_ids.h"
 #include "storage/bitmap_files.h"
+#include "storage/recent_files.h"
+#include "storage/save_target.h"
 #include "storage/settings_store.h"
 #include "tests/support/bmp_bytes.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/program.h"
+#include "tests/support/syscall_trace.h"
 
 using namespace win32;
 
@@ -93,9 +98,11 @@ TEST_F(BitmapFilesTest, OpeningShowsTheWholeImageUnmodifiedUnderItsPath) {
     ASSERT_EQ(backend().FileDialogs().size(), 1u);
     const auto& request = backend().FileDialogs()[0].request;
     EXPECT_FALSE(request.save);
-    EXPECT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].first, "Bitmap ファイル(*.bmp;*.BMP)");
-    EXPECT_EQ(request.filters[1].second, "*.*");
+    ASSERT_GE(request.filters.size(), 3u);
+    for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.webp", "*.tif", "*.tiff", "*.gif", "*.heic", "*.avif"})
+        EXPECT_NE(request.filters[0].second.find(pattern), std::string::npos) << pattern;
+    EXPECT_EQ(request.filters[1].first, "Bitmap ファイル(*.bmp;*.BMP)");
+    EXPECT_EQ(request.filters[2].second, "*.*");
     EXPECT_EQ(request.defaultExtension, "bmp");
     EXPECT_TRUE(backend().FileDialogs()[0].ownerWasDisabled);
 }
@@ -136,25 +143,66 @@ TEST_F(BitmapFilesTest, AFileNamedOnTheCommandLineOpensAfterTheSplashAsOpenOpens
     }
 }
 
-TEST_F(BitmapFilesTest, AFileThatIsNotABmpShowsTheLoadFailureAndKeepsTitleAndList) {
+TEST_F(BitmapFilesTest, OpeningAFileWritesTheStatusLineOfItsWholeImageSelection) {
     HWND window = OpenSample();
+    DispatchCommand(window, ID_ZOOM_200);
+    DispatchCommand(window, ID_IMAGE_INVERT);  // leaves its progress text
+    WriteBmp24(PathInTemp("wide.bmp"), SolidImage(5, 4, 0x102030));
+    backend().AnswerMessageBox(IDYES);
+    OpenThroughDialog(window, PathInTemp("wide.bmp"));
+    ASSERT_FALSE(StatusTexts().empty());
+    EXPECT_EQ(StatusTexts().back(), "(0,0)->(5,4) Width:5 Height:4 Zoom:200%");
+}
+
+// The image, its title, path, Selection and Modified stay as they were, and the box still shows.
+TEST_F(BitmapFilesTest, AFailedOpenShowsTheLoadFailureAndChangesNothing) {
     WriteFileBytes(PathInTemp("notes.bmp"), {'h', 'e', 'l', 'l', 'o'});
-    backend().AnswerFileDialog(PathInTemp("notes.bmp"));
-    backend().AnswerMessageBox(IDOK);
-    DispatchCommand(window, ID_FILE_OPEN);
-    ExpectLoadFailureBox(window);
-    EXPECT_EQ(App.ImageBitmap, nullptr);
-    EXPECT_EQ(Title(window), PathInTemp("image.bmp"));
-    EXPECT_STREQ(App.CurrentPath, PathInTemp("notes.bmp").c_str());
-    EXPECT_EQ(App.ImageWidth, 3);
-    OpenSettingsRoot(kRecentRoot);
-    char last[kPathBytes];
-    ReadSettingString("LastFile", "LastFile1", "", last, sizeof last);
-    EXPECT_EQ(std::string(last), PathInTemp("image.bmp"));
-    // Nothing is held now: saving reports its failure, the operations run harmlessly.
-    SaveAs(window, PathInTemp("out.bmp"), true);
-    ExpectSaveFailureBox(window);
-    DispatchCommand(window, ID_IMAGE_INVERT);
+    WriteFileBytes(PathInTemp("empty.bmp"), {});
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> open;
+    } cases[] = {
+        {"through the dialog",
+         [this](HWND w) {
+             backend().AnswerMessageBox(IDYES);  // drop the inversion
+             backend().AnswerFileDialog(PathInTemp("notes.bmp"));
+             backend().AnswerMessageBox(IDOK);
+             DispatchCommand(w, ID_FILE_OPEN);
+         }},
+        {"from the recent list",
+         [this](HWND w) {
+             PushRecentFile(PathInTemp("empty.bmp").c_str());
+             backend().AnswerMessageBox(IDYES);
+             backend().AnswerMessageBox(IDOK);
+             DispatchCommand(w, ID_RECENT_FILE1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        HWND window = OpenSample();
+        App.StartX = 1;
+        App.EndX = 2;
+        DispatchCommand(window, ID_IMAGE_INVERT);
+        const TestImage before = ImageShown();
+        c.open(window);
+        ExpectLoadFailureBox(window);
+        EXPECT_EQ(ImageShown().pixels, before.pixels);
+        EXPECT_EQ(Title(window), PathInTemp("image.bmp"));
+        EXPECT_STREQ(App.CurrentPath, PathInTemp("image.bmp").c_str());
+        EXPECT_EQ(App.StartX, 1);
+        EXPECT_EQ(App.EndX, 2);
+        EXPECT_EQ(App.Modified, 1);
+        backend().ClearRecords();
+        // Save offers the image's own name and works; later opens still ask about its changes.
+        backend().AnswerFileDialog(PathInTemp("image.bmp"));
+        backend().AnswerMessageBox(IDYES);  // replace it
+        DispatchCommand(window, ID_FILE_SAVE);
+        ASSERT_EQ(backend().FileDialogs().size(), 1u);
+        EXPECT_EQ(backend().FileDialogs()[0].request.initialPath, PathInTemp("image.bmp"));
+        EXPECT_EQ(App.Modified, 0);
+        EXPECT_EQ(backend().MessageBoxes().size(), 1u) << "only the replace question";
+    }
 }
 
 TEST_F(BitmapFilesTest, SavingA2x2ImageWritesTheSeventyByteFile) {
@@ -180,7 +228,12 @@ TEST_F(BitmapFilesTest, SavingA2x2ImageWritesTheSeventyByteFile) {
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()), rows);
     EXPECT_EQ(App.Modified, 0);
     EXPECT_TRUE(backend().MessageBoxes().empty());
-    EXPECT_EQ(Title(window), PathInTemp("small.bmp"));  // a new name leaves the title as it was
+    EXPECT_EQ(Title(window), PathInTemp("saved.bmp")) << "the image is now the file just saved";
+    EXPECT_STREQ(App.CurrentPath, PathInTemp("saved.bmp").c_str());
+    OpenSettingsRoot(kRecentRoot);
+    char last[kPathBytes];
+    ReadSettingString("LastFile", "LastFile1", "", last, sizeof last);
+    EXPECT_EQ(std::string(last), PathInTemp("saved.bmp"));
 }
 
 TEST_F(BitmapFilesTest, OpenOperateSaveRoundTrip) {
@@ -247,7 +300,7 @@ TEST_F(BitmapFilesTest, AWriteThatFailsMidwayKeepsTheOldFileAndLeavesNoTemporary
     ExpectSaveFailureBox(window);
     EXPECT_EQ(ReadFileBytes(PathInTemp("target.bmp")), old);
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(PathInTemp("target.bmp.saving*").c_str(), &found);
+    HANDLE search = FindFirstFileA(PathInTemp(".lumatrove-*").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE);
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
@@ -304,12 +357,12 @@ TEST_F(BitmapFilesTest, ALargeRandomImageComesBackFromASaveAtEachDepth) {
     }
 }
 
-// The names in the folder that hold ".saving".
+// The names in the folder that begin as a save's temporary files do.
 std::set<std::string> SavingNames(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        if (name.find(".saving") != std::string::npos) names.insert(name);
+        if (name.starts_with(".lumatrove")) names.insert(name);
     }
     return names;
 }
@@ -323,37 +376,45 @@ ino_t InodeOf(const std::string& path) {
 TEST_F(BitmapFilesTest, ASaveRemovesTheLeftoversOfInterruptedSavesButNoLiveSavesFileNorAnyOther) {
     HWND window = OpenSample();
     const std::string target = PathInTemp("image.bmp");
-    for (const char* name : {"image.bmp.saving-3", "image.bmp.saving-4242-17", "image.bmp.saving-notes",
-                             "IMAGE.BMP.saving-2", "other.bmp.saving-1", "image.bmp.saving-"})
-        WriteFileBytes(PathInTemp(name), {'x'});
-    support::LockHolder live(PathInTemp("image.bmp.saving-4242-18"), support::LockHolder::Kind::Range);
+    const std::set<std::string> others = {".lumatrove-notes", ".lumatrove-", ".lumatrove-0000000300000001~",
+                                          ".lumatrove-000000030000000", ".lumatrove-00000003000000011", ".lumatrove-000000030000000G"};
+    for (const std::string& name : others) WriteFileBytes(PathInTemp(name), {'x'});
+    for (const char* name : {".lumatrove-0000000300000001", ".lumatrove-00001092000000aa"}) WriteFileBytes(PathInTemp(name), {'x'});
+    ASSERT_EQ(mkdir(PathInTemp("elsewhere").c_str(), 0700), 0);
+    WriteFileBytes(PathInTemp("elsewhere/.lumatrove-0000000300000002"), {'x'});
+    support::LockHolder live(PathInTemp(".lumatrove-0000109200000018"), support::LockHolder::Kind::Range);
     ASSERT_TRUE(live.held());
     DispatchCommand(window, ID_IMAGE_INVERT);
     SaveAs(window, target);
     EXPECT_TRUE(backend().MessageBoxes().size() == 1u) << "only the overwrite question";
-    EXPECT_EQ(SavingNames(folder()), (std::set<std::string>{"image.bmp.saving-4242-18", "image.bmp.saving-notes",
-                                                             "IMAGE.BMP.saving-2", "other.bmp.saving-1", "image.bmp.saving-"}));
+    std::set<std::string> expected = others;
+    expected.insert(".lumatrove-0000109200000018");
+    EXPECT_EQ(SavingNames(folder()), expected);
     live.Release();
     SaveAs(window, target);
-    EXPECT_EQ(SavingNames(folder()),
-              (std::set<std::string>{"image.bmp.saving-notes", "IMAGE.BMP.saving-2", "other.bmp.saving-1", "image.bmp.saving-"}));
+    EXPECT_EQ(SavingNames(folder()), others);
+    EXPECT_EQ(SavingNames(PathInTemp("elsewhere")).size(), 1u) << "another folder's are left to its own saves";
 }
 
 // A hundred leftovers of the names saves used to try made every later save write in place.
 TEST_F(BitmapFilesTest, TemporaryNamesNeverRunOut) {
     OpenSample();
     const std::string target = PathInTemp("image.bmp");
-    for (int n = 0; n < 150; ++n) WriteFileBytes(target + ".saving-" + std::to_string(n), {'x'});
+    for (int n = 0; n < 512; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".lumatrove-%08x%08x", static_cast<unsigned>(getpid()), static_cast<unsigned>(n));
+        WriteFileBytes(PathInTemp(name), {'x'});
+    }
     const ino_t before = InodeOf(target);
     ASSERT_EQ(SaveBitmapFile(App.WorkSurface, App.ImageBitmap, target.c_str()), 1);
     EXPECT_NE(InodeOf(target), before) << "written in place, not replaced";
     EXPECT_TRUE(SavingNames(folder()).empty());
 }
 
-// Without a temporary file (a read-only folder, a name at the length limit) the file is written
-// in place: it is cut to its new length, and a disk without room for the new length fails before
-// a byte of the old file is touched. Each save runs in a child: root gives up its rights there,
-// and the file-size limit stands in for a full disk.
+// Without a temporary file (a read-only folder) the file is written in place: it is cut to its new
+// length, and a disk without room for the new length fails before a byte of the old file is
+// touched. Each save runs in a child: root gives up its rights there, and the file-size limit
+// stands in for a full disk.
 TEST_F(BitmapFilesTest, WhereNoTemporaryFileCanBeMadeTheFileIsWrittenInPlaceWithItsRoomReservedFirst) {
     HWND window = OpenSample();
     const std::string expectedPath = PathInTemp("expected.bmp");
@@ -370,15 +431,9 @@ TEST_F(BitmapFilesTest, WhereNoTemporaryFileCanBeMadeTheFileIsWrittenInPlaceWith
         rlim_t fileSizeLimit;
         bool saves;
     };
-    // The dialog takes paths of 255 bytes at most; a link leads to the long name.
-    const std::string longName = PathInTemp(std::string(250, 'n') + ".bmp");
-    const std::string link = PathInTemp("link.bmp");
-    ASSERT_EQ(symlink(longName.c_str(), link.c_str()), 0);
     const Case cases[] = {
         {"read-only folder, a longer old file", locked + "/image.bmp", std::vector<std::uint8_t>(5000, 'o'), RLIM_INFINITY, true},
         {"read-only folder, a full disk", locked + "/image.bmp", {'o', 'l', 'd'}, 40, false},
-        {"name at the length limit, a longer old file", link, std::vector<std::uint8_t>(5000, 'o'), RLIM_INFINITY, true},
-        {"name at the length limit, a full disk", link, {'o', 'l', 'd'}, 40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,6 +468,156 @@ TEST_F(BitmapFilesTest, WhereNoTemporaryFileCanBeMadeTheFileIsWrittenInPlaceWith
         chmod(locked.c_str(), 0755);
         EXPECT_TRUE(SavingNames(folder()).empty());
         EXPECT_TRUE(SavingNames(locked).empty());
+    }
+}
+
+// Whoever else may read the saved file, nobody but its owner can read the new bytes before they
+// take its place: another user tries to, mid-save. Then the file has its permissions and group
+// again.
+TEST_F(BitmapFilesTest, ASaveIsReadableByNobodyElseUntilItHasTheOldFilesPermissionsAndGroup) {
+    const bool root = geteuid() == 0;
+    const gid_t otherGroup = root ? 65534 : getegid();
+    struct Case {
+        const char* what;
+        mode_t mode;
+        gid_t group;
+    } cases[] = {
+        {"private", 0600, getegid()},
+        {"readable by its group", 0640, otherGroup},
+        {"readable by all", 0644, getegid()},
+        {"set-group-ID and run by its group", 02750, otherGroup},
+    };
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    const std::string path = PathInTemp("picture.bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(path, {'o', 'l', 'd'});
+        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        SaveTarget target = BeginSave(path.c_str(), 3);
+        ASSERT_EQ(target.way, SaveTarget::Way::Replacing);
+        struct stat st;
+        ASSERT_EQ(stat(target.temporary, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (root) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                bool other = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+                _exit(other ? (open(target.temporary, O_RDONLY) >= 0 ? 1 : 0) : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user read the save, status " << status;
+        }
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(target.file, "new", 3, &written, nullptr));
+        ASSERT_EQ(EndSave(target, 1), 1);
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(ReadFileBytes(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    }
+    EXPECT_TRUE(SavingNames(folder()).empty());
+}
+
+// Another program removes or replaces the file while it is saved: the save still goes to the
+// path the user chose, and through a link to the link's target.
+TEST_F(BitmapFilesTest, AFileRemovedOrReplacedWhileItIsSavedGetsTheSavedBytes) {
+    struct Case {
+        const char* what;
+        void (*meanwhile)(const std::string& real);
+    } cases[] = {
+        {"removed", [](const std::string& real) { unlink(real.c_str()); }},
+        {"replaced",
+         [](const std::string& real) {
+             WriteFileBytes(real + ".other", {'x'});
+             rename((real + ".other").c_str(), real.c_str());
+         }},
+    };
+    const std::string real = PathInTemp("picture.bmp"), link = PathInTemp("link.bmp");
+    ASSERT_EQ(symlink("picture.bmp", link.c_str()), 0);
+    for (const Case& c : cases)
+        for (const std::string& path : {real, link}) {
+            SCOPED_TRACE(std::string(c.what) + (path == link ? ", saved through a link" : ""));
+            WriteFileBytes(real, {'o', 'l', 'd'});
+            SaveTarget target = BeginSave(path.c_str(), 3);
+            ASSERT_NE(target.file, INVALID_HANDLE_VALUE);
+            c.meanwhile(real);
+            DWORD written = 0;
+            EXPECT_TRUE(WriteFile(target.file, "new", 3, &written, nullptr));
+            EXPECT_EQ(EndSave(target, 1), 1);
+            EXPECT_EQ(ReadFileBytes(real), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+            struct stat st;
+            ASSERT_EQ(lstat(link.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_TRUE(SavingNames(folder()).empty());
+        }
+}
+
+// 81 kana and the extension fill 247 of a name's 255 bytes; no temporary name beside them would fit.
+TEST_F(BitmapFilesTest, AFileOfALongNameIsReplacedWholeNotWrittenInPlace) {
+    std::string name;
+    for (int i = 0; i < 81; ++i) name += "\xe3\x81\x82";
+    name += ".bmp";
+    OpenSample();
+    const std::string path = PathInTemp(name);
+    WriteFileBytes(path, std::vector<std::uint8_t>(5000, 'o'));
+    const ino_t before = InodeOf(path);
+    ASSERT_EQ(SaveBitmapFile(App.WorkSurface, App.ImageBitmap, path.c_str()), 1);
+    EXPECT_NE(InodeOf(path), before) << "written in place";
+    EXPECT_EQ(ReadFileBytes(path).size(), 54u + 12u * 2u);
+    EXPECT_TRUE(SavingNames(folder()).empty());
+}
+
+TEST_F(BitmapFilesTest, ALinkToAFileNotMadeYetStaysALinkAndTheSaveMakesItsTarget) {
+    OpenSample();
+    ASSERT_EQ(mkdir(PathInTemp("targets").c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        std::string link, target, real;  // the link's name, what it names, the file at its end
+    } cases[] = {
+        {"relative", PathInTemp("relative.bmp"), "targets/relative.bmp", PathInTemp("targets/relative.bmp")},
+        {"absolute", PathInTemp("absolute.bmp"), PathInTemp("targets/absolute.bmp"), PathInTemp("targets/absolute.bmp")},
+        {"a link to a link", PathInTemp("chain.bmp"), "relative.bmp", PathInTemp("targets/relative.bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(c.real.c_str());
+        ASSERT_EQ(symlink(c.target.c_str(), c.link.c_str()), 0);
+        ASSERT_EQ(SaveBitmapFile(App.WorkSurface, App.ImageBitmap, c.link.c_str()), 1);
+        struct stat st;
+        ASSERT_EQ(lstat(c.link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(std::filesystem::read_symlink(c.link).string(), c.target);
+        EXPECT_EQ(ReadFileBytes(c.real).size(), 54u + 12u * 2u);
+        EXPECT_TRUE(SavingNames(PathInTemp("targets")).empty());
+    }
+}
+
+// A save reported done lasts through a power cut: the file's bytes are flushed before the rename,
+// and its folder after it.
+TEST_F(BitmapFilesTest, ASaveFlushesTheFileThenTheFolderAroundTheRename) {
+    using support::TracedCall;
+    OpenSample();
+    struct stat here;
+    ASSERT_EQ(stat(folder().c_str(), &here), 0);
+    for (bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "over a file" : "a new file");
+        const std::string path = PathInTemp("flushed.bmp");
+        if (existed)
+            WriteFileBytes(path, {'o', 'l', 'd'});
+        else
+            unlink(path.c_str());
+        auto traced = support::TraceRenamesAndFlushes([&] {
+            if (!SaveBitmapFile(App.WorkSurface, App.ImageBitmap, path.c_str())) _exit(3);
+        });
+        if (!traced) GTEST_SKIP() << "the calls cannot be traced here";
+        ASSERT_EQ(traced->size(), 3u);
+        EXPECT_EQ((*traced)[0].kind, TracedCall::Kind::Flush);
+        EXPECT_FALSE((*traced)[0].folder);
+        EXPECT_EQ((*traced)[1], (TracedCall{TracedCall::Kind::Rename, 0, false}));
+        EXPECT_EQ((*traced)[2], (TracedCall{TracedCall::Kind::Flush, here.st_ino, true}));
+        EXPECT_EQ(ReadFileBytes(path).size(), 54u + 12u * 2u);
     }
 }
 
@@ -491,7 +696,8 @@ TEST_F(BitmapFilesTest, ATinyFileDeclaringAHugeImageOpensOrShowsTheLoadFailureWh
     const std::uint64_t inUse = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     constexpr std::uint64_t kMiB = 1 << 20, kStore = 512 * kMiB;
     const std::uint64_t extras[] = {0, kStore / 2, kStore + 16 * kMiB, 2 * kStore + 32 * kMiB};
-    for (WORD command : {ID_FILE_OPEN, ID_RECENT_FILE1})
+    // Opening the sample pushed the huge file to the second entry.
+    for (WORD command : {ID_FILE_OPEN, ID_RECENT_FILE2})
         for (std::uint64_t extra : extras) {
             SCOPED_TRACE(std::to_string(command) + " with " + std::to_string(extra / kMiB) + " MiB to spare");
             pid_t pid = fork();

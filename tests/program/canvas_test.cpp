@@ -158,6 +158,8 @@ TEST_F(CanvasTest, TheOutlineRunsAlongTheSelectionAtEveryZoomAndLeavesItsLastCor
         {"the whole image: right and bottom edges one pixel outside it", 0, {0, 0, 20, 12}, {0, 20, 0, 12}},
         {"the whole image at 200 %", 1, {0, 0, 20, 12}, {0, 41, 0, 25}},
         {"one column: no row is drawn twice, the column is", 0, {4, 2, 4, 9}, {4, 4, 2, 9}},
+        {"400 %: the outer pixels of the selected 4 x 4 blocks", 5, {1, 1, 2, 2}, {4, 11, 4, 11}},
+        {"12.5 %: eighths, toward zero", 3, {8, 8, 19, 11}, {1, 2, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +227,14 @@ TEST_F(CanvasTest, TheImageCoversTheCheckerOnlyWhereItIsShown) {
         {1, 16, 12, [](const TestImage& i, int x, int y) { return i.At(x / 2, y / 2); }},
         {2, 4, 3,
          [](const TestImage& i, int x, int y) {
-             return i.At(2 * x, 2 * y) & i.At(2 * x + 1, 2 * y) & i.At(2 * x, 2 * y + 1) & i.At(2 * x + 1, 2 * y + 1);
+             // Each channel the mean of its 2 x 2 block, rounded to nearest.
+             COLORREF mean = 0;
+             for (int shift : {0, 8, 16}) {
+                 COLORREF sum = 2;
+                 for (int k = 0; k < 4; ++k) sum += i.At(2 * x + k % 2, 2 * y + k / 2) >> shift & 0xFF;
+                 mean |= sum / 4 << shift;
+             }
+             return mean;
          }},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "program/commands.h"
 #include "program/guards.h"
+#include "resources/resource_ids.h"
 #include "tests/support/program.h"
 
 using namespace win32;
@@ -123,6 +124,29 @@ TEST_F(CommandsTest, AcceleratorsDoNothingWhileABoxIsOpen) {
     Step([&] { backend().Command(MainWindow(), ID_FILE_EXIT); });
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(backend().MessageBoxes().size(), 1u);
+}
+
+TEST_F(CommandsTest, TheDiscardQuestionOfACloseWhileTheAboutBoxIsOpenIsShownAboveTheBox) {
+    HWND about = nullptr;
+    Step([&] {
+        App.Modified = 1;
+        backend().OnDialog(IDD_ABOUT, [&](HWND d) {
+            about = d;
+            backend().AnswerMessageBox(IDNO);
+            backend().CloseBox(MainWindow());
+        });
+        backend().Command(MainWindow(), ID_HELP_ABOUT);
+    });
+    Step([&] { backend().Click(about, IDOK); });
+    Step([&] {
+        backend().AnswerMessageBox(IDYES);
+        backend().Command(MainWindow(), ID_FILE_EXIT);
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    ASSERT_EQ(backend().MessageBoxes().size(), 2u);
+    EXPECT_EQ(backend().MessageBoxes()[0].text, kDiscardQuestion);
+    EXPECT_TRUE(backend().MessageBoxes()[0].onTop) << "the always-on-top about box would hide it";
+    EXPECT_FALSE(backend().MessageBoxes()[1].onTop);
 }
 
 TEST_F(CommandsTest, AnUnknownCommandDoesNothing) {

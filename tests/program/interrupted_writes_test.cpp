@@ -42,6 +42,10 @@ protected:
 
 TEST_F(InterruptedWrites, AKilledSaveLeavesTheOldOrTheNewFileAndAtMostOneLeftover) { Check(support::Writer::ImageSave); }
 
+TEST_F(InterruptedWrites, AKilledSaveOfALongNameLeavesTheOldOrTheNewFileAndAtMostOneLeftover) {
+    Check(support::Writer::LongNamedImageSave);
+}
+
 TEST_F(InterruptedWrites, AKilledSettingsWriteLeavesTheOldOrTheNewStoreAndAtMostOneLeftover) {
     Check(support::Writer::SettingsWrite);
 }

@@ -193,11 +193,12 @@ TEST_F(LayerBlendTest, EveryLayerDialogStartsAtTheBitmapFilterAndProposesTheLast
         EXPECT_TRUE(dialog.ownerWasDisabled);
         EXPECT_FALSE(request.save);
         EXPECT_EQ(request.filterIndex, 1u);
-        ASSERT_EQ(request.filters.size(), 2u);
-        EXPECT_EQ(request.filters[0].first, "Bitmap ファイル(*.bmp;*.BMP)");
-        EXPECT_EQ(request.filters[0].second, "*.bmp;*.BMP");
-        EXPECT_EQ(request.filters[1].first, "全てのファイル(*.*)");
-        EXPECT_EQ(request.filters[1].second, "*.*");
+        ASSERT_GE(request.filters.size(), 3u);
+        EXPECT_NE(request.filters[0].second.find("*.png"), std::string::npos);
+        EXPECT_EQ(request.filters[1].first, "Bitmap ファイル(*.bmp;*.BMP)");
+        EXPECT_EQ(request.filters[1].second, "*.bmp;*.BMP");
+        EXPECT_EQ(request.filters[2].first, "全てのファイル(*.*)");
+        EXPECT_EQ(request.filters[2].second, "*.*");
         EXPECT_EQ(request.defaultExtension, "bmp");
         EXPECT_EQ(request.flags, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_OVERWRITEPROMPT);
         EXPECT_EQ(request.maxFile, static_cast<DWORD>(kPathBytes));

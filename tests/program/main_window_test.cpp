@@ -21,20 +21,22 @@ bool IsGrey(std::uint32_t argb) {
     return r == g && g == b;
 }
 
-TEST_F(MainWindowTest, TheToolbarHoldsTheEightRecordsWithGreyImagesAndColouredHotOnes) {
+TEST_F(MainWindowTest, TheToolbarHoldsTheEightRecordsAndTheHistorysWithGreyImagesAndColouredHotOnes) {
     StartWindow();
     std::vector<core::user::ToolbarButtonView> buttons;
     ASSERT_TRUE(core::user::ToolbarButtonsOf(App.Toolbar, &buttons));
     std::vector<WORD> commands;
     for (const auto& b : buttons) commands.push_back(b.command);
     EXPECT_EQ(commands, (std::vector<WORD>{ID_TOOLBAR_OPEN, ID_TOOLBAR_SAVE, 0, ID_TOOLBAR_BRIGHTNESS,
-                                           ID_TOOLBAR_COLORBALANCE, 0, ID_TOOLBAR_BLUR, ID_TOOLBAR_LAYER}));
+                                           ID_TOOLBAR_COLORBALANCE, 0, ID_TOOLBAR_BLUR, ID_TOOLBAR_LAYER, 0,
+                                           ID_TOOLBAR_UNDO, ID_TOOLBAR_REDO}));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& b = buttons[i];
-        EXPECT_EQ(b.separator, i == 2 || i == 5);
+        EXPECT_EQ(b.separator, i == 2 || i == 5 || i == 8);
         if (b.separator) continue;
-        EXPECT_TRUE(b.enabled);
+        EXPECT_EQ(b.enabled, i < 8) << "undo and redo wait for something to undo or redo";
+        EXPECT_EQ(b.greyed, i >= 8);
         ASSERT_EQ(b.image.width, 16);
         ASSERT_EQ(b.hotImage.width, 16);
         bool hotHasColour = false, drawn = false;
@@ -47,7 +49,7 @@ TEST_F(MainWindowTest, TheToolbarHoldsTheEightRecordsWithGreyImagesAndColouredHo
         EXPECT_TRUE(drawn);
         EXPECT_TRUE(hotHasColour);
     }
-    EXPECT_EQ(ImageList_GetImageCount(App.HotImageList), 6);
+    EXPECT_EQ(ImageList_GetImageCount(App.HotImageList), 8);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(App.Toolbar, GWL_STYLE)), WS_CHILD | WS_VISIBLE | CCS_TOP | TBSTYLE_TOOLTIPS);
     EXPECT_EQ(GetWindowLongA(App.Toolbar, GWL_ID), 10001);
     EXPECT_EQ(GetWindowLongA(App.StatusBar, GWL_ID), 1);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/shell.h"
 #include "program/commands.h"
 #include "storage/recent_files.h"
 #include "storage/settings_store.h"
@@ -92,13 +93,28 @@ TEST_F(RecentFilesTest, EachItemSendsTheCommandOfItsStoredValue) {
     EXPECT_STREQ(App.RecentPaths[1], "");
 }
 
-TEST_F(RecentFilesTest, AFileOpenedDuringTheRunAppearsOnlyAtTheNextStart) {
+TEST_F(RecentFilesTest, TheMenuFollowsTheListAsFilesAreOpenedAndSaved) {
+    Store(1, "/old.bmp");
     HWND window = StartWindow();
     WriteBmp24(PathInTemp("a.bmp"), SolidImage(2, 2, 0));
     OpenThroughDialog(window, PathInTemp("a.bmp"));
-    EXPECT_EQ(GetMenuItemCount(RecentPopup(window)), 0);
-    EXPECT_STREQ(App.RecentPaths[0], "");
+    HMENU popup = RecentPopup(window);
+    ASSERT_EQ(GetMenuItemCount(popup), 2) << "a file opened now is offered at once";
+    char text[kPathBytes];
+    GetMenuStringA(popup, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(std::string(text), PathInTemp("a.bmp"));
+    EXPECT_EQ(GetMenuItemID(popup, 1), ID_RECENT_FILE2);
+    EXPECT_STREQ(App.RecentPaths[0], PathInTemp("a.bmp").c_str());
+    EXPECT_STREQ(App.RecentPaths[1], "/old.bmp");
     EXPECT_EQ(Stored(1), PathInTemp("a.bmp"));
+
+    backend().AnswerFileDialog(PathInTemp("b.bmp"));
+    DispatchCommand(window, ID_FILE_SAVE);
+    ASSERT_EQ(GetMenuItemCount(popup), 3) << "a file saved under a new name joins the list";
+    GetMenuStringA(popup, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(std::string(text), PathInTemp("b.bmp"));
+    DispatchCommand(window, ID_RECENT_FILE2);  // the entry now holds a.bmp
+    EXPECT_STREQ(App.CurrentPath, PathInTemp("a.bmp").c_str());
 }
 
 TEST_F(RecentFilesTest, AnotherInstanceStuckWithTheStoresLockDelaysAnOpenButDoesNotStopIt) {

@@ -61,7 +61,7 @@ TEST_F(ResourcesTest, EveryEmbeddedResourceDecodesAtItsSizeAndDepth) {
         int width, height, depth;
     };
     const Expected expected[] = {
-        {IDB_TOOLBAR, IMAGE_BITMAP, 96, 16, 4},     {IDB_TOOLBAR_HOT, IMAGE_BITMAP, 96, 16, 8},
+        {IDB_TOOLBAR, IMAGE_BITMAP, 128, 16, 4},    {IDB_TOOLBAR_HOT, IMAGE_BITMAP, 128, 16, 8},
         {IDB_CHECKER, IMAGE_BITMAP, 32, 32, 4},     {IDI_MAIN, IMAGE_ICON, 33, 33, 24},
         {IDI_SMALL, IMAGE_ICON, 16, 16, 4},
     };
@@ -104,15 +104,15 @@ TEST_F(ResourcesTest, TheCheckerTileIsFourSquaresWhiteAndLightGrey) {
             ASSERT_EQ(rows[y][x], (x < 16) == (y < 16) ? 0xFFFFFFu : 0xC0C0C0u) << "at (" << x << ", " << y << ")";
 }
 
-TEST_F(ResourcesTest, TheToolbarStripsShowTheSameSixPicturesInGreyAndInColourOnLightGrey) {
+TEST_F(ResourcesTest, TheToolbarStripsShowTheSameEightPicturesInGreyAndInColourOnLightGrey) {
     int width = 0, height = 0, hotWidth = 0, hotHeight = 0;
     const auto grey = Pixels(IDB_TOOLBAR, &width, &height);
     const auto colour = Pixels(IDB_TOOLBAR_HOT, &hotWidth, &hotHeight);
-    ASSERT_EQ(width, 96);
-    ASSERT_EQ(hotWidth, 96);
+    ASSERT_EQ(width, 128);
+    ASSERT_EQ(hotWidth, 128);
     ASSERT_EQ(hotHeight, height);
     auto isGrey = [](COLORREF c) { return (c & 0xFF) == (c >> 8 & 0xFF) && (c & 0xFF) == (c >> 16 & 0xFF); };
-    for (int cell = 0; cell < 6; ++cell) {
+    for (int cell = 0; cell < 8; ++cell) {
         SCOPED_TRACE(cell);
         std::set<COLORREF> greys, colours;
         for (int y = 0; y < height; ++y)

@@ -101,8 +101,8 @@ TEST_F(SelectionTest, APressSetsTheStartAtTheImagePointUnderThePointerAndNothing
         {"at 200 %", k200, 101, 51, MK_LBUTTON, 50, 25},
         {"at 50 %", k50, 10, 7, MK_LBUTTON, 20, 14},
         {"with Shift, Ctrl and the right button held", k100, 100, 50, MK_LBUTTON | MK_SHIFT | MK_CONTROL | MK_RBUTTON, 100, 50},
-        {"beyond 32767, read as unsigned", k100, 40000, 40000, MK_LBUTTON, 40000, 40000},
-        {"beyond 32767 at 50 %", k50, 40000, 1, MK_LBUTTON, 80000, 2},
+        {"left of and above the window: signed", k100, -30, -40, MK_LBUTTON, -30, -40},
+        {"left of the window at 50 %", k50, -30, 1, MK_LBUTTON, -60, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", zoom " + c.zoom.name);
@@ -181,6 +181,10 @@ TEST_F(SelectionTest, TheReleaseOrdersTheSelectionOrSelectsTheWholeImage) {
         {"a drag at 200 %", k200, 20, 20, {{61, 41}}, {10, 10, 30, 20}, "(10,10)->(30,20) Width:20 Height:10 Zoom:200%"},
         {"a drag at 50 %", k50, 300, 200, {{400, 300}}, {600, 400, 639, 479},
          "(600,400)->(639,479) Width:39 Height:79 Zoom:50%"},
+        {"a drag out of the window past its left and top edges", k100, 100, 80, {{50, 40}, {-20, -90}},
+         {0, 0, 100, 80}, "(0,0)->(100,80) Width:100 Height:80 Zoom:100%"},
+        {"past the left edge only, at 200 %", k200, 100, 80, {{-1, 120}}, {0, 40, 50, 60},
+         "(0,40)->(50,60) Width:50 Height:20 Zoom:200%"},
     };
     Open(640, 480);
     EXPECT_TRUE(StatusTexts().empty()) << "opening a file writes no Selection text";

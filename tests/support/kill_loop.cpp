@@ -13,7 +13,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -52,7 +51,14 @@ struct Subject {
     std::string target;
 };
 
-Subject ImageSubject(const std::string& folder, std::size_t bytes) {
+// 81 kana and the extension.
+std::string LongName() {
+    std::string name;
+    for (int i = 0; i < 81; ++i) name += "\xe3\x81\x82";
+    return name + ".bmp";
+}
+
+Subject ImageSubject(const std::string& folder, const std::string& name, std::size_t bytes) {
     const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(bytes) / 4)));
     auto bitmaps = std::make_shared<std::vector<HBITMAP>>();
     for (COLORREF tint : {0x102030u, 0x605040u}) {
@@ -66,7 +72,7 @@ Subject ImageSubject(const std::string& folder, std::size_t bytes) {
         bitmaps->push_back(bitmap);
     }
     Subject s;
-    s.target = folder + "/image.bmp";
+    s.target = folder + "/" + name;
     auto contents = std::make_shared<std::vector<std::string>>();
     for (int n = 0; n < 2; ++n) {
         SaveBitmapFile(nullptr, (*bitmaps)[n], s.target.c_str());
@@ -77,7 +83,7 @@ Subject ImageSubject(const std::string& folder, std::size_t bytes) {
         std::string now = Slurp(target);
         return now == (*contents)[0] || now == (*contents)[1];
     };
-    s.leftoverMark = ".saving-";
+    s.leftoverMark = ".lumatrove-";
     return s;
 }
 
@@ -100,8 +106,8 @@ Subject SettingsSubject(const std::string& folder, std::size_t bytes) {
         return status == ERROR_SUCCESS;
     };
     s.complete = [texts, target = s.target] {
-        std::optional<core::registry::Hive> hive = core::registry::Parse(Slurp(target));
-        const core::registry::Key* key = hive ? hive->Find(kKey) : nullptr;
+        const core::registry::Parsed read = core::registry::Parse(Slurp(target));
+        const core::registry::Key* key = read.damaged ? nullptr : read.hive.Find(kKey);
         const core::registry::Value* value = key ? key->FindValue("v") : nullptr;
         return value && (value->data == (*texts)[0] || value->data == (*texts)[1]);
     };
@@ -113,7 +119,8 @@ Subject SettingsSubject(const std::string& folder, std::size_t bytes) {
 }  // namespace
 
 KillLoopFigures RunKillLoop(Writer writer, const std::string& folder, int kills, unsigned seed, std::size_t bytes) {
-    Subject s = writer == Writer::ImageSave ? ImageSubject(folder, bytes) : SettingsSubject(folder, bytes);
+    Subject s = writer == Writer::SettingsWrite ? SettingsSubject(folder, bytes)
+                : ImageSubject(folder, writer == Writer::ImageSave ? "image.bmp" : LongName(), bytes);
     const std::string leftoverFolder = s.target.substr(0, s.target.rfind('/'));
     // Kills land anywhere in about three writes, so every moment of one is hit.
     auto started = std::chrono::steady_clock::now();

@@ -10,8 +10,9 @@
 namespace support {
 
 enum class Writer {
-    ImageSave,      // SaveBitmapFile of a 32-bit image, replacing its file
-    SettingsWrite,  // RegSetValueExA of a value of text
+    ImageSave,           // SaveBitmapFile of a 32-bit image, replacing its file
+    LongNamedImageSave,  // the same to a name of 247 bytes, beside which no longer name fits
+    SettingsWrite,       // RegSetValueExA of a value of text
 };
 
 struct KillLoopFigures {

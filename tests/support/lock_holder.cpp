@@ -1,9 +1,12 @@
 #include "tests/support/lock_holder.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/core_inspection.h"
 
 namespace support {
 
@@ -15,6 +18,31 @@ bool Lock(int fd, LockHolder::Kind kind) {
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     return fcntl(fd, F_OFD_SETLKW, &whole) == 0;
+}
+
+void Hold(int ready, int release) {
+    char done = 1;
+    if (write(ready, &done, 1) != 1) _exit(1);
+    char ignored;
+    while (read(release, &ignored, 1) > 0) {
+    }
+}
+
+// Holds the store's lock from inside a write, as a stopped or hung instance would.
+void HoldSettingsWrite(const std::string& folder, int ready, int release) {
+    namespace reg = win32::core::registry;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    win32::core::ResetCoreState();
+    bool held = false;
+    reg::UpdateHive([&](reg::Hive&) {
+        held = true;
+        Hold(ready, release);
+        return reg::Change::None;
+    });
+    if (!held) {
+        char failed = 0;
+        if (write(ready, &failed, 1) != 1) _exit(1);
+    }
 }
 
 }  // namespace
@@ -31,12 +59,16 @@ LockHolder::LockHolder(const std::string& path, Kind kind) {
     if (pid_ == 0) {
         close(ready[0]);
         close(release[1]);
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        char done = fd >= 0 && Lock(fd, kind) ? 1 : 0;
-        if (write(ready[1], &done, 1) != 1) _exit(1);
-        char ignored;
-        while (read(release[0], &ignored, 1) > 0) {
+        if (kind == Kind::SettingsWrite) {
+            HoldSettingsWrite(path, ready[1], release[0]);
+            _exit(0);
         }
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        char failed = 0;
+        if (fd >= 0 && Lock(fd, kind))
+            Hold(ready[1], release[0]);
+        else if (write(ready[1], &failed, 1) != 1)
+            _exit(1);
         _exit(0);  // the pipe closed: the test lets go
     }
     close(ready[1]);

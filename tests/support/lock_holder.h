@@ -9,8 +9,10 @@ namespace support {
 
 class LockHolder {
 public:
-    // flock, as the settings store locks; a byte-range lock, as LockFileEx does.
-    enum class Kind { WholeFile, Range };
+    // flock of the file; a byte-range lock of all of it, as LockFileEx takes; the settings store's
+    // lock taken by an instance in the middle of a settings write, with the store in the folder
+    // that path names (as XDG_CONFIG_HOME).
+    enum class Kind { WholeFile, Range, SettingsWrite };
     // Returns once the other process holds the lock, on the file created if missing.
     explicit LockHolder(const std::string& path, Kind kind = Kind::WholeFile);
     LockHolder(const LockHolder&) = delete;

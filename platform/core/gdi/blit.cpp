@@ -224,13 +224,14 @@ AxisMap MapAxis(Offset dstStart, Offset dstSize, Offset dstLow, Offset dstHigh, 
 bool SameSpan(const Span& a, const Span& b) { return a.begin == b.begin && a.end == b.end; }
 bool OnePixel(const Span& s) { return s.end - s.begin == 1; }
 
-// True when destination offset j takes exactly source pixels 2j and 2j + 1 after the first: a halving.
-bool Paired(const AxisMap& axis) {
+// n when destination offset j takes exactly source pixels nj to nj + n - 1 after the first; else 0.
+Offset BlockSide(const AxisMap& axis) {
+    Offset n = axis.src.front().end - axis.src.front().begin;
     for (std::size_t j = 0; j < axis.src.size(); ++j)
-        if (axis.src[j].begin != axis.src.front().begin + 2 * static_cast<Offset>(j) ||
-            axis.src[j].end != axis.src[j].begin + 2)
-            return false;
-    return true;
+        if (axis.src[j].begin != axis.src.front().begin + n * static_cast<Offset>(j) ||
+            axis.src[j].end != axis.src[j].begin + n)
+            return 0;
+    return n;
 }
 
 // The source pixels a stretch reads, as lines of the layout it asks for: the source itself when
@@ -263,12 +264,25 @@ void ReadAsLines(Bitmap& src, PixelLayout layout, const AxisMap& cols, const Axi
     out->firstPixel = columns ? y0 : x0;
 }
 
+// Each line of the target made by make(out, the source lines' span) in the destination's layout,
+// but a line whose span is the last one's, which is copied.
+template <class MakeLine>
+void ForEachLine(Block target, bool byRows, const AxisMap& lines, std::size_t count, MakeLine make) {
+    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
+    for (std::size_t c = 0; c < lines.src.size(); ++c) {
+        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
+        if (c > 0 && SameSpan(lines.src[c - 1], lines.src[c]))
+            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
+        else
+            make(out, lines.src[c]);
+    }
+}
+
 // Every pixel of the block is the AND of the source pixels that fall on it, which for an
 // enlargement is one pixel, repeated. The target receives them in lines of the destination's
 // layout, the source read the same way: `lines` maps the lines and `along` the pixels within them.
 void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
     std::size_t count = along.src.size();
-    std::ptrdiff_t lineStep = byRows ? target.ys : target.xs;
     bool singlePixels = std::all_of(along.src.begin(), along.src.end(), OnePixel);
     std::vector<std::int32_t> from(count), to(count);  // pixels within a source line
     for (std::size_t j = 0; j < count; ++j) {
@@ -277,13 +291,7 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
     }
     std::int32_t r0 = from.front(), r1 = to.back();
     std::vector<std::uint32_t> merged(static_cast<std::size_t>(r1 - r0));  // a span's lines ANDed
-    for (std::size_t c = 0; c < lines.src.size(); ++c) {
-        const Span& cs = lines.src[c];
-        std::uint32_t* out = target.at + static_cast<std::ptrdiff_t>(c) * lineStep;
-        if (c > 0 && SameSpan(lines.src[c - 1], cs)) {
-            std::memcpy(out, out - lineStep, count * sizeof(std::uint32_t));
-            continue;
-        }
+    ForEachLine(target, byRows, lines, count, [&](std::uint32_t* out, const Span& cs) {
         const std::uint32_t* line = source.Line(cs.begin);
         if (!OnePixel(cs)) {
             std::copy(line + r0, line + r1, merged.begin());
@@ -302,12 +310,73 @@ void Stretch(Block target, bool byRows, const LineSource& source, const AxisMap&
                 out[j] = v;
             }
         }
-    }
+    });
 }
 
-// A halving, in one pass over a source of columns: every pixel the AND of a 2 x 2 block, four by
+// Each channel of a pixel: the mean of the channels of the pixels summed, rounded to nearest.
+std::uint32_t Mean(std::uint64_t red, std::uint64_t green, std::uint64_t blue, std::uint64_t count) {
+    auto channel = [count](std::uint64_t sum) { return static_cast<std::uint32_t>((sum + count / 2) / count); };
+    return channel(red) | channel(green) << 8 | channel(blue) << 16;
+}
+
+// Every pixel of the block is the mean of the source pixels that fall on it, as Stretch lays it out.
+void Average(Block target, bool byRows, const LineSource& source, const AxisMap& lines, const AxisMap& along) {
+    std::size_t count = along.src.size();
+    Offset r0 = along.src.front().begin - source.firstPixel, r1 = along.src.back().end - source.firstPixel;
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(3 * (r1 - r0)));  // a span's lines summed, per channel
+    ForEachLine(target, byRows, lines, count, [&](std::uint32_t* out, const Span& cs) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (Offset k = cs.begin; k < cs.end; ++k) {
+            const std::uint32_t* in = source.Line(k) + r0;
+            for (Offset r = 0; r < r1 - r0; ++r) {
+                sums[3 * r] += in[r] & 0xFF;
+                sums[3 * r + 1] += in[r] >> 8 & 0xFF;
+                sums[3 * r + 2] += in[r] >> 16 & 0xFF;
+            }
+        }
+        Offset height = cs.end - cs.begin;
+        for (std::size_t j = 0; j < count; ++j) {
+            std::uint64_t red = 0, green = 0, blue = 0;
+            for (Offset r = along.src[j].begin - source.firstPixel - r0; r < along.src[j].end - source.firstPixel - r0;
+                 ++r) {
+                red += sums[3 * r];
+                green += sums[3 * r + 1];
+                blue += sums[3 * r + 2];
+            }
+            Offset width = along.src[j].end - along.src[j].begin;
+            out[j] = Mean(red, green, blue, static_cast<std::uint64_t>(height * width));
+        }
+    });
+}
+
+// The 2 x 2 blocks of four pixels at once, whose two columns are a and b, each two pixels of a
+// column after the other: the AND of each block, or its per-channel mean rounded to nearest. The
+// mean sums red and blue in 16-bit halves and green in place, where four of them cannot carry over
+// into the next channel.
+V4 HalveFour(V4 a0, V4 a1, V4 b0, V4 b1, bool mean) {
+    if (!mean) {
+        V4 t0 = a0 & b0, t1 = a1 & b1;
+        return __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
+    }
+    const V4 kRedBlue = {0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF};
+    const V4 kGreen = {0x0000FF00, 0x0000FF00, 0x0000FF00, 0x0000FF00};
+    auto sum = [](V4 t0, V4 t1) {
+        return __builtin_shufflevector(t0, t1, 0, 2, 4, 6) + __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
+    };
+    V4 redBlue = sum((a0 & kRedBlue) + (b0 & kRedBlue), (a1 & kRedBlue) + (b1 & kRedBlue));
+    V4 green = sum((a0 & kGreen) + (b0 & kGreen), (a1 & kGreen) + (b1 & kGreen));
+    return ((redBlue + (kRedBlue & 0x00020002)) >> 2 & kRedBlue) | ((green + 0x200) >> 2 & kGreen);
+}
+
+std::uint32_t HalveOne(const std::uint32_t* a, std::ptrdiff_t next, bool mean) {
+    if (!mean) return a[0] & a[1] & a[next] & a[next + 1];
+    V4 column = {a[0], a[1], 0, 0}, other = {a[next], a[next + 1], 0, 0};
+    return HalveFour(column, V4{}, other, V4{}, true)[0];
+}
+
+// A halving, in one pass over a source of columns: every pixel made of a 2 x 2 block, four by
 // four pixels at a time, laid out as the target is.
-void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows) {
+void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, bool mean) {
     Offset n = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
     std::ptrdiff_t next = source.lineLength;
     Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
@@ -316,22 +385,52 @@ void Halve(Block out, const LineSource& source, const AxisMap& cols, const AxisM
         for (Offset j = 0; j < m; j += 4) {
             if (i + 4 > n || j + 4 > m) {
                 for (Offset ii = i; ii < std::min(n, i + 4); ++ii)
-                    for (Offset jj = j; jj < std::min(m, j + 4); ++jj) {
-                        const std::uint32_t* a = topLeft(ii, jj);
-                        out.at[ii * out.xs + jj * out.ys] = a[0] & a[1] & a[next] & a[next + 1];
-                    }
+                    for (Offset jj = j; jj < std::min(m, j + 4); ++jj)
+                        out.at[ii * out.xs + jj * out.ys] = HalveOne(topLeft(ii, jj), next, mean);
                 continue;
             }
             V4 v[4];
             for (int k = 0; k < 4; ++k) {
                 const std::uint32_t* a = topLeft(i + k, j);
-                V4 t0 = Load4(a) & Load4(a + next), t1 = Load4(a + 4) & Load4(a + next + 4);
-                v[k] = __builtin_shufflevector(t0, t1, 0, 2, 4, 6) & __builtin_shufflevector(t0, t1, 1, 3, 5, 7);
+                v[k] = HalveFour(Load4(a), Load4(a + 4), Load4(a + next), Load4(a + next + 4), mean);
             }
             if (out.ys != 1) Transpose4(v);
             for (int k = 0; k < 4; ++k)
                 Store4(out.ys == 1 ? out.at + (i + k) * out.xs + j : out.at + (j + k) * out.ys + i, v[k]);
         }
+}
+
+// The mean of n x n blocks, n at most 16, from a source of columns: the even and the odd bytes of
+// every pixel are summed in 16-bit halves, first across the block's n columns for each row, then
+// down its n rows, where n * n of them cannot carry over.
+constexpr Offset kMaxBlockSide = 16;
+
+void BlockMean(Block out, const LineSource& source, const AxisMap& cols, const AxisMap& rows, Offset n) {
+    Offset columns = static_cast<Offset>(cols.src.size()), m = static_cast<Offset>(rows.src.size());
+    Offset x0 = cols.src.front().begin, y0 = rows.src.front().begin - source.firstPixel;
+    std::vector<std::uint32_t> even(static_cast<std::size_t>(n * m)), odd(even.size());
+    const std::uint32_t count = static_cast<std::uint32_t>(n * n), half = count / 2;
+    for (Offset i = 0; i < columns; ++i) {
+        std::fill(even.begin(), even.end(), 0u);
+        std::fill(odd.begin(), odd.end(), 0u);
+        for (Offset k = 0; k < n; ++k) {
+            const std::uint32_t* in = source.Line(x0 + n * i + k) + y0;
+            for (std::size_t r = 0; r < even.size(); ++r) {
+                even[r] += in[r] & 0x00FF00FF;
+                odd[r] += in[r] >> 8 & 0x00FF00FF;
+            }
+        }
+        for (Offset j = 0; j < m; ++j) {
+            std::uint32_t e = 0, o = 0;
+            for (Offset r = n * j; r < n * j + n; ++r) {
+                e += even[static_cast<std::size_t>(r)];
+                o += odd[static_cast<std::size_t>(r)];
+            }
+            std::uint32_t red = ((e & 0xFFFF) + half) / count, blue = ((e >> 16) + half) / count;
+            std::uint32_t green = ((o & 0xFFFF) + half) / count;
+            out.at[i * out.xs + j * out.ys] = red | green << 8 | blue << 16;
+        }
+    }
 }
 
 // What a blit computed from a source in a state it still has needs no computing again: a canvas
@@ -344,6 +443,7 @@ struct BlockKey {
     PixelLayout layout = PixelLayout::Rows;  // of the block: the destination's
     const Bitmap* src = nullptr;
     std::uint64_t version = 0;
+    int mode = BLACKONWHITE;
     Offset x = 0, y = 0, width = 0, height = 0, srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
     Offset drawLeft = 0, drawTop = 0, drawRight = 0, drawBottom = 0;
     Offset boundsLeft = 0, boundsTop = 0, boundsRight = 0, boundsBottom = 0;
@@ -478,6 +578,7 @@ RECT StretchCopy(const DcView& d, const DcView& s, const Operation& b) {
                  .layout = d.bitmap->layout,
                  .src = s.bitmap,
                  .version = CurrentVersion(*s.bitmap),
+                 .mode = b.mode,
                  .x = b.x,
                  .y = b.y,
                  .width = b.width,
@@ -517,13 +618,18 @@ RECT StretchCopy(const DcView& d, const DcView& s, const Operation& b) {
             target = BlockAt(block, 0, 0);
         }
         LineSource source;
-        if (Paired(cols) && Paired(rows)) {
+        bool mean = b.mode == HALFTONE;
+        Offset side = BlockSide(cols);
+        if (side == 2 && BlockSide(rows) == 2) {
             ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
-            Halve(target, source, cols, rows);
+            Halve(target, source, cols, rows, mean);
+        } else if (mean && side > 2 && side <= kMaxBlockSide && BlockSide(rows) == side) {
+            ReadAsLines(*s.bitmap, PixelLayout::Columns, cols, rows, &source);
+            BlockMean(target, source, cols, rows, side);
         } else {
             bool byRows = key.layout == PixelLayout::Rows;
             ReadAsLines(*s.bitmap, key.layout, cols, rows, &source);
-            Stretch(target, byRows, source, byRows ? rows : cols, byRows ? cols : rows);
+            (mean ? Average : Stretch)(target, byRows, source, byRows ? rows : cols, byRows ? cols : rows);
         }
         c->firstColumn = cols.first;
         c->firstRow = rows.first;

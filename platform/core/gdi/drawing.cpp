@@ -125,7 +125,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
         srcHeight < 0)
         return FALSE;
     if (!d.bitmap || !s.bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
-    Draw(d, &s, Operation{Operation::Kind::Stretch, x, y, width, height, srcX, srcY, srcWidth, srcHeight});
+    Operation stretch{Operation::Kind::Stretch, x, y, width, height, srcX, srcY, srcWidth, srcHeight};
+    stretch.mode = DcOf(dest)->stretchMode;
+    Draw(d, &s, stretch);
     return TRUE;
 }
 

@@ -57,7 +57,7 @@ std::uintptr_t StockBrush(int index) {
 HDC AddDc(DeviceContext dc) {
     dc.brush = StockBrush(WHITE_BRUSH);
     if (Bitmap* b = S().bitmaps.Get(dc.bitmap)) ++b->selectedCount;
-    std::uintptr_t value = S().dcs.Add(std::make_unique<DeviceContext>(dc));
+    std::uintptr_t value = S().dcs.Add(std::make_unique<DeviceContext>(dc), dc.kind == DcKind::Surface);
     if (!value) {
         if (Bitmap* b = S().bitmaps.Get(dc.bitmap)) --b->selectedCount;
         return nullptr;
@@ -286,6 +286,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     if (bitmap->selectedCount > 0) return nullptr;
     Reselect(hdc, *dc, value);
     return reinterpret_cast<HGDIOBJ>(previous);
+}
+
+int SetStretchBltMode(HDC hdc, int mode) {
+    DeviceContext* dc = DcOf(hdc);
+    if (!dc || (mode != BLACKONWHITE && mode != HALFTONE)) return 0;
+    int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+int GetStretchBltMode(HDC hdc) {
+    const DeviceContext* dc = DcOf(hdc);
+    return dc ? dc->stretchMode : 0;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {

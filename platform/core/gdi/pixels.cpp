@@ -56,25 +56,19 @@ void FastPathTable::Clear(std::uintptr_t slot) {
 void RefreshFastPath(HDC hdc) {
     detail::DcFastPath& f = S().fastPaths.At(SlotOf(hdc));
     f = detail::NoDc();
+    const DeviceContext* dc = DcOf(hdc);
     DcView view;
-    if (!ViewOf(hdc, &view)) return;
+    if (!dc || dc->kind != DcKind::Memory || !ViewOf(*dc, &view) || !view.bitmap || IsEmpty(view.drawable)) return;
+    // A memory DC's view is its whole bitmap, from (0, 0).
+    Bitmap& b = *view.bitmap;
     f.handle = reinterpret_cast<std::uintptr_t>(hdc);
-    f.window = DcOf(hdc)->kind == DcKind::Surface;
-    if (f.window || !view.bitmap || IsEmpty(view.drawable)) return;
-    const Bitmap& b = *view.bitmap;
-    // Computed as an address, not by pointer arithmetic: DC (0, 0) may lie outside the surface.
-    std::intptr_t offset = view.dx * b.XStride() + view.dy * b.YStride();
-    f.origin = reinterpret_cast<std::uint32_t*>(
-        reinterpret_cast<std::uintptr_t>(view.bitmap->pixels.data()) +
-        static_cast<std::uintptr_t>(offset * static_cast<std::intptr_t>(sizeof(std::uint32_t))));
+    f.origin = b.pixels.data();
     f.xStride = b.XStride();
     f.yStride = b.YStride();
-    f.left = view.drawable.left;
-    f.top = view.drawable.top;
-    f.width = static_cast<std::uintptr_t>(view.drawable.right - view.drawable.left);
-    f.height = static_cast<std::uintptr_t>(view.drawable.bottom - view.drawable.top);
+    f.width = static_cast<std::uintptr_t>(b.width);
+    f.height = static_cast<std::uintptr_t>(b.height);
     f.directWrite = b.bitsPerPixel >= 24;
-    f.written = &view.bitmap->writtenInline;
+    f.written = &b.writtenInline;
 }
 
 void ClearFastPath(HDC hdc) { S().fastPaths.Clear(SlotOf(hdc)); }

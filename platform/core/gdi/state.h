@@ -26,6 +26,7 @@ struct DeviceContext {
     std::uintptr_t brush = 0;
     POINT origin{};  // where the DC's (0, 0) lies in a surface
     RECT clip{};     // a surface DC's drawable area, in its own coordinates
+    int stretchMode = BLACKONWHITE;
 };
 
 // A DC's pixels in its own coordinates: DC point (x, y) is bitmap pixel (x + dx, y + dy).
@@ -44,6 +45,7 @@ struct Operation {
     int x = 0, y = 0, width = 0, height = 0;  // the destination rectangle, DC coordinates
     int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
     COLORREF colour = 0;  // a fill's, as the destination stores it
+    int mode = BLACKONWHITE;  // a stretch's: how the pixels that fall together when shrinking combine
     bool operator==(const Operation&) const = default;
 };
 

@@ -36,11 +36,12 @@ OpenFile* FileOf(HANDLE handle) { return core::kernel::Files().Get(handle); }
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD /*shareMode*/, SECURITY_ATTRIBUTES* /*security*/,
-                   DWORD creation, DWORD /*flags*/, HANDLE /*templateFile*/) {
+                   DWORD creation, DWORD flags, HANDLE /*templateFile*/) {
     int creationFlags = CreationFlags(creation);
     if (!path || !*path || creationFlags < 0) return INVALID_HANDLE_VALUE;
     // Non-blocking only while opening: a FIFO without a partner would otherwise wait forever.
-    int fd = ::open(path, AccessFlags(access) | creationFlags | O_CLOEXEC | O_NONBLOCK, 0666);
+    const mode_t mode = (flags & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0666;
+    int fd = ::open(path, AccessFlags(access) | creationFlags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     auto file = std::make_unique<OpenFile>(fd, access);
     struct stat st;
@@ -92,14 +93,25 @@ BOOL FlushFileBuffers(HANDLE handle) {
 
 BOOL DeleteFileA(LPCSTR path) { return path && ::unlink(path) == 0 ? TRUE : FALSE; }
 
-BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
-    if (!existing || !replacement || !*existing || !*replacement) return FALSE;
-    if (flags & MOVEFILE_REPLACE_EXISTING) return ::rename(existing, replacement) == 0 ? TRUE : FALSE;
-    if (::renameat2(AT_FDCWD, existing, AT_FDCWD, replacement, RENAME_NOREPLACE) == 0) return TRUE;
+namespace {
+
+bool Move(LPCSTR existing, LPCSTR replacement, DWORD flags) {
+    if (flags & MOVEFILE_REPLACE_EXISTING) return ::rename(existing, replacement) == 0;
+    if (::renameat2(AT_FDCWD, existing, AT_FDCWD, replacement, RENAME_NOREPLACE) == 0) return true;
     // Some file systems cannot refuse to replace atomically; look first there.
     struct stat st;
-    if (errno != EINVAL || ::lstat(replacement, &st) == 0) return FALSE;
-    return ::rename(existing, replacement) == 0 ? TRUE : FALSE;
+    if (errno != EINVAL || ::lstat(replacement, &st) == 0) return false;
+    return ::rename(existing, replacement) == 0;
+}
+
+}  // namespace
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
+    if (!existing || !replacement || !*existing || !*replacement || !Move(existing, replacement, flags)) return FALSE;
+    if (!(flags & MOVEFILE_WRITE_THROUGH)) return TRUE;
+    const std::string from = core::kernel::FolderOf(existing), to = core::kernel::FolderOf(replacement);
+    const bool synced = core::kernel::SyncFolder(to) == 0 && (from == to || core::kernel::SyncFolder(from) == 0);
+    return synced ? TRUE : FALSE;
 }
 
 }  // namespace win32

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,5 +45,19 @@ HandleTable<FindSearch, HandleKind::FindSearch>& Searches();
 
 // FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_ARCHIVE for a regular file, else FILE_ATTRIBUTE_DEVICE.
 DWORD AttributesOfMode(mode_t mode);
+
+// Also used by the rest of the core.
+
+// The folder a path names its file in: "." for a bare name.
+std::string FolderOf(const std::string& path);
+// The file that path names once every link on the way is followed, as opening it would follow
+// them; it need not exist yet, so a link to a name not made yet leads to that name.
+std::string FinalPath(const std::string& path);
+// Makes the folder's entries, such as a name just renamed into it, durable; 0 or an errno.
+int SyncFolder(const std::string& folder);
+// Runs blocking, a call that waits (a blocking lock), until it returns 0 or fails with another
+// error than EINTR. Every `every` a signal breaks the wait, and it goes on while patient() says
+// so. 0, that errno, or ETIMEDOUT when patience ran out.
+int WaitWhile(std::chrono::nanoseconds every, const std::function<bool()>& patient, const std::function<int()>& blocking);
 
 }  // namespace win32::core::kernel

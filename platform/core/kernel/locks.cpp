@@ -1,6 +1,11 @@
 // Byte-range locks on open files, held by the handle (an open file description lock) until it is
-// closed, so that a process that dies lets go of them at once.
+// closed, so that a process that dies lets go of them at once; and waits for a lock that end at a
+// deadline.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -9,6 +14,63 @@
 #include "platform/core/kernel/internal.h"
 
 namespace win32 {
+
+namespace core::kernel {
+
+namespace {
+
+void Wake(int) {}
+
+// The signal that breaks a wait, caught without restarting the call it breaks.
+int WakeSignal() {
+    static const int signal = [] {
+        const int chosen = SIGRTMAX - 3;
+        struct sigaction action {};
+        action.sa_handler = Wake;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(chosen, &action, nullptr);
+        return chosen;
+    }();
+    return signal;
+}
+
+timespec Timespec(std::chrono::nanoseconds span) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((span - seconds).count())};
+}
+
+}  // namespace
+
+// A wake that comes just before the call begins to wait is followed by the next one.
+int WaitWhile(std::chrono::nanoseconds every, const std::function<bool()>& patient, const std::function<int()>& blocking) {
+    const int signal = WakeSignal();
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = signal;
+    event._sigev_un._tid = ::gettid();  // sigev_notify_thread_id, which glibc names only in newer headers
+    timer_t timer;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return errno;
+    sigset_t wake, old;
+    sigemptyset(&wake);
+    sigaddset(&wake, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &wake, &old);
+    itimerspec when{};
+    when.it_value = when.it_interval = Timespec(every);
+    int result = ::timer_settime(timer, 0, &when, nullptr) == 0 ? -1 : errno;
+    while (result < 0) {
+        if (blocking() == 0)
+            result = 0;
+        else if (errno != EINTR)
+            result = errno;
+        else if (!patient())
+            result = ETIMEDOUT;
+    }
+    ::timer_delete(timer);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return result;
+}
+
+}  // namespace core::kernel
 
 BOOL LockFileEx(HANDLE handle, DWORD flags, DWORD, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* overlapped) {
     core::kernel::OpenFile* file = core::kernel::Files().Get(handle);

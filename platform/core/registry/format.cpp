@@ -348,20 +348,22 @@ bool Hive::SetValue(Key& key, std::string_view name, DWORD type, std::string_vie
     return true;
 }
 
-std::optional<Hive> Parse(std::string_view text) {
-    if (text.size() > kMaxFileBytes) return std::nullopt;
+Parsed Parse(std::string_view text) {
+    Parsed parsed;
+    parsed.damaged = true;
+    if (text.size() > kMaxFileBytes) return parsed;
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    Hive hive;
+    Hive& hive = parsed.hive;
     std::set<const Key*> declared;
     Key* key = nullptr;
-    bool started = false, ended = false;
+    bool started = false, ended = false, offForm = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         line = line.substr(0, line.find_last_not_of(kTrailingSpace) + 1);
         if (!started) {
-            if (line != kHeader) return std::nullopt;
+            if (line != kHeader) return parsed;
             started = true;
         } else if (line.empty()) {
             continue;
@@ -369,20 +371,22 @@ std::optional<Hive> Parse(std::string_view text) {
             ended = true;
         } else if (line.front() == '#') {
             continue;  // a comment
-        } else if (ended) {
-            return std::nullopt;
         } else if (line.front() == '[') {
-            if (line.size() < 2 || line.back() != ']') return std::nullopt;
-            auto path = ParseKeyPath(line.substr(1, line.size() - 2));
-            if (!path || !(key = hive.Create(*path)) || !declared.insert(key).second) return std::nullopt;
+            // A section that does not read takes its values with it.
+            std::optional<std::string> path;
+            if (line.size() >= 2 && line.back() == ']') path = ParseKeyPath(line.substr(1, line.size() - 2));
+            key = path ? hive.Create(*path) : nullptr;
+            const bool repeated = key && !declared.insert(key).second;
+            offForm |= ended || !key || repeated;
         } else {
             auto value = key ? ParseValue(line) : std::nullopt;
-            if (!value || key->FindValue(value->name) || !hive.SetValue(*key, value->name, value->type, value->data))
-                return std::nullopt;
+            const bool kept = value && !key->FindValue(value->name) &&
+                              hive.SetValue(*key, value->name, value->type, value->data);
+            offForm |= ended || !kept;
         }
     }
-    if (!ended) return std::nullopt;
-    return hive;
+    parsed.damaged = offForm || !ended;
+    return parsed;
 }
 
 std::string Serialise(const Hive& hive) {

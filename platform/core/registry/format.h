@@ -12,10 +12,10 @@
 // written %HH. Names and texts are quoted, with \" \\ and \xHH for every byte that is not
 // printable UTF-8. "sz:" holds any REG_SZ data, "dword:" a 4-byte REG_DWORD, and "hex(type):"
 // every other value. A section implies its parent keys, so a key without values has a section of
-// its own only when it has no subkeys. The first and the last line are fixed: a truncated file
-// never parses. A reader also takes what an edit by hand leaves: a byte-order mark, CR LF line
-// ends, white space at line ends, blank lines and "#" comments anywhere after the first line, and
-// no newline after the last.
+// its own only when it has no subkeys. The first and the last line are fixed, so a truncated file
+// is told from a whole one. A reader also takes what an edit by hand leaves: a byte-order mark,
+// CR LF line ends, white space at line ends, blank lines and "#" comments anywhere after the first
+// line, and no newline after the last.
 #pragma once
 
 #include <cstddef>
@@ -81,8 +81,15 @@ private:
     std::size_t valueCount_ = 0;
 };
 
-// Nothing for a text that is not exactly in the form above or breaks a limit.
-std::optional<Hive> Parse(std::string_view text);
+struct Parsed {
+    Hive hive;
+    bool damaged = false;
+};
+// The values of every line in the form above. A text with any other line (bytes that are not
+// UTF-8, a value named twice, a section that repeats or does not read, whose values go with it),
+// no last line, or a broken limit is damaged; without the first line, or larger than
+// kMaxFileBytes, it holds nothing.
+Parsed Parse(std::string_view text);
 std::string Serialise(const Hive& hive);
 
 }  // namespace win32::core::registry

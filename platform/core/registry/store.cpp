@@ -2,23 +2,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/core/kernel/internal.h"
+#include "platform/core/registry/lock.h"
 #include "platform/core/world.h"
 
 namespace win32::core::registry {
@@ -28,11 +28,6 @@ namespace {
 constexpr const char* kFolderName = "lumatrove";
 constexpr const char* kFileName = "registry.reg";
 constexpr int kMaxAsideSuffix = 1000;
-// A writer that holds the lock longer (a stopped or hung instance) makes the write fail instead.
-constexpr std::chrono::milliseconds kLockWait{2000};
-constexpr std::chrono::milliseconds kLongestPause{50};
-// Links followed to reach the real file, as the kernel follows them.
-constexpr int kMaxLinks = 40;
 
 struct ErrnoCode {
     int error;
@@ -119,9 +114,9 @@ Snapshot Load(const std::string& path) {
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    std::optional<Hive> hive = Parse(text);
-    snap.state = hive ? FileState::Good : FileState::Damaged;
-    if (hive) snap.hive = std::move(*hive);
+    Parsed parsed = Parse(text);
+    snap.state = parsed.damaged ? FileState::Damaged : FileState::Good;
+    snap.hive = std::move(parsed.hive);
     return snap;
 }
 
@@ -144,33 +139,12 @@ int WriteAll(int fd, const std::string& text) {
     return 0;
 }
 
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file that path names once every link on the way is followed; it need not exist yet. A
-// link, say from a dotfile manager, stays in place and its target is written.
-std::string RealFile(const std::string& path) {
-    std::string real = path;
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
-        struct stat st;
-        if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
-        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-        ssize_t n = ::readlink(real.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return real;
-        target.resize(static_cast<std::size_t>(n));
-        real = target[0] == '/' ? target : FolderOf(real) + "/" + target;
-    }
-    return real;
-}
-
 // A temporary file is locked for as long as its writer lives; one that nobody holds is the
 // leftover of a write that was interrupted, and goes.
 void RemoveLeftovers(const std::string& file) {
     const std::size_t nameStart = file.rfind('/') + 1;
     const std::string prefix = file.substr(nameStart) + ".new-";
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(FolderOf(file).c_str()), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(kernel::FolderOf(file).c_str()), ::closedir);
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (!std::string_view(entry->d_name).starts_with(prefix)) continue;
@@ -222,31 +196,18 @@ int MoveAside(const std::string& file) {
     return EEXIST;
 }
 
-// Takes the store's lock, waiting at most kLockWait. Once a wait has run out, later writes do not
-// wait again until one gets the lock: a stuck instance costs one wait, not one per write.
-int Lock(int fd, bool* stuck) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + (*stuck ? Clock::duration::zero() : kLockWait);
-    for (std::chrono::milliseconds pause{1};; pause = std::min(pause * 2, kLongestPause)) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            *stuck = false;
-            return 0;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return errno;
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            *stuck = true;
-            return EWOULDBLOCK;
-        }
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-    }
-}
-
-int SyncFolder(const std::string& folder) {
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) return errno;
-    return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
+// The user's home: $HOME, or where the password database puts it when the environment has none
+// (a service, a job run by cron).
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir && found->pw_dir[0] == '/' ? found->pw_dir : "";
 }
 
 struct Store {
@@ -256,18 +217,17 @@ struct Store {
     bool loaded = false;
     FileIdentity seen;
     Hive view;
-    bool lockStuck = false;
+    LockWatch lock;
 
     void Resolve() {
         if (resolved) return;
         resolved = true;
         const char* config = std::getenv("XDG_CONFIG_HOME");
-        const char* home = std::getenv("HOME");
         std::string base;
         if (config && config[0] == '/')
             base = config;
-        else if (home && home[0] == '/')
-            base = std::string(home) + "/.config";
+        else if (std::string home = HomeFolder(); !home.empty())
+            base = home + "/.config";
         while (base.size() > 1 && base.back() == '/') base.pop_back();
         if (base.empty()) return;
         folder = (base == "/" ? "" : base) + "/" + kFolderName;
@@ -285,13 +245,14 @@ struct Store {
         Change outcome = change(snap.hive);
         if (outcome == Change::Full) return ERROR_NOT_ENOUGH_MEMORY;
         if (outcome == Change::None) {
-            RemoveLeftovers(RealFile(file));
+            RemoveLeftovers(kernel::FinalPath(file));
             Adopt(snap.identity, std::move(snap.hive));
             return ERROR_SUCCESS;
         }
         std::string text = Serialise(snap.hive);
         if (text.size() > kMaxFileBytes) return ERROR_NOT_ENOUGH_MEMORY;
-        const std::string real = RealFile(file);
+        // A link, say from a dotfile manager, stays in place and its target is written.
+        const std::string real = kernel::FinalPath(file);
         RemoveLeftovers(real);
         std::string temporary;
         FileIdentity written;
@@ -303,7 +264,7 @@ struct Store {
             return CodeOf(error);
         }
         Adopt(written, std::move(snap.hive));
-        if (int error = SyncFolder(FolderOf(real))) return CodeOf(error);
+        if (int error = kernel::SyncFolder(kernel::FolderOf(real))) return CodeOf(error);
         return ERROR_SUCCESS;
     }
 };
@@ -345,7 +306,7 @@ LONG UpdateHive(const std::function<Change(Hive&)>& change) {
     if (int error = MakeFolders(s.folder)) return CodeOf(error);
     Fd lock(::open((s.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0) return CodeOf(errno);
-    if (int error = Lock(lock.get(), &s.lockStuck)) return CodeOf(error);
+    if (int error = TakeWriteLock(lock.get(), s.lock)) return CodeOf(error);
     Snapshot snap = Load(s.file);
     return s.Write(snap, change);
 }

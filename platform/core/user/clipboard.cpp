@@ -1,6 +1,11 @@
-// The clipboard: open by one window at a time, holding a copy of one bitmap.
+// The clipboard: open by one window at a time, holding a copy of one bitmap or a list of files.
+// What another program put on the system clipboard is taken in when the clipboard is opened, and
+// its image decoded only when asked for.
 #include <memory>
+#include <new>
 
+#include "platform/core/codecs/bmp_decoder.h"
+#include "platform/core/codecs/image_decoders.h"
 #include "platform/core/gdi/bitmap.h"
 #include "platform/core/gdi/internal.h"
 #include "platform/core/user/model.h"
@@ -13,13 +18,45 @@ namespace {
 Clipboard& Board() { return S().clipboard; }
 
 void DropContent() {
-    if (Board().content) gdi::DestroyBitmap(Board().content);
-    Board().content = nullptr;
+    Clipboard& board = Board();
+    if (board.content) gdi::DestroyBitmap(board.content);
+    board.content = nullptr;
+    if (board.files) FreeDrop(board.files);
+    board.files = nullptr;
+    board.foreignImage.clear();
+}
+
+// The display-format bitmap of an image file's bytes; null when they hold no image.
+HBITMAP DecodeForeignImage(const std::vector<std::uint8_t>& bytes) {
+    try {
+        auto bitmap = std::make_unique<Bitmap>();
+        if (DecodeImage(bytes.data(), bytes.size(), bitmap.get()) != DecodeStatus::Ok) {
+            if (!DecodeBmp(bytes.data(), bytes.size(), bitmap.get())) return nullptr;
+            bitmap->bitsPerPixel = 32;
+            bitmap->palette = {};
+        }
+        return gdi::AddBitmap(std::move(bitmap));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 HBITMAP Content() {
-    HBITMAP content = Board().content;
-    return content && gdi::BitmapOf(content) ? content : nullptr;
+    Clipboard& board = Board();
+    if (!board.content && !board.foreignImage.empty()) {
+        board.content = DecodeForeignImage(board.foreignImage);
+        board.foreignImage.clear();
+    }
+    return board.content && gdi::BitmapOf(board.content) ? board.content : nullptr;
+}
+
+void TakeSystemClipboard() {
+    Backend* b = GetBackend();
+    SystemClipboard system;
+    if (!b || !b->ReadSystemClipboard(&system)) return;
+    DropContent();
+    if (!system.paths.empty()) Board().files = MakeDrop(std::move(system.paths));
+    else Board().foreignImage = std::move(system.image);
 }
 
 }  // namespace
@@ -41,6 +78,7 @@ BOOL OpenClipboard(HWND owner) {
     if (board.open) return board.openedBy == owner ? TRUE : FALSE;
     board.open = true;
     board.openedBy = owner;
+    TakeSystemClipboard();
     return TRUE;
 }
 
@@ -66,11 +104,15 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-    if (!Board().open || format != CF_BITMAP) return nullptr;
-    return Content();
+    if (!Board().open) return nullptr;
+    if (format == CF_HDROP) return Board().files;
+    return format == CF_BITMAP ? Content() : nullptr;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return format == CF_BITMAP && Content() ? TRUE : FALSE; }
+BOOL IsClipboardFormatAvailable(UINT format) {
+    if (format == CF_HDROP) return Board().files ? TRUE : FALSE;
+    return format == CF_BITMAP && Content() ? TRUE : FALSE;
+}
 
 BOOL CloseClipboard() {
     Clipboard& board = Board();

@@ -64,6 +64,22 @@ LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case TB_BUTTONCOUNT:
             return static_cast<LRESULT>(s->buttons.size());
+        case TB_ENABLEBUTTON:
+        case TB_ISBUTTONENABLED: {
+            auto b = std::find_if(s->buttons.begin(), s->buttons.end(),
+                                  [&](const Button& x) { return !IsSeparator(x) && x.command == LOWORD(wParam); });
+            if (b == s->buttons.end()) return 0;
+            if (msg == TB_ISBUTTONENABLED) return (b->state & TBSTATE_ENABLED) ? TRUE : FALSE;
+            const BYTE state = LOWORD(static_cast<std::uintptr_t>(lParam)) ? b->state | TBSTATE_ENABLED
+                                                                            : b->state & ~TBSTATE_ENABLED;
+            if (state != b->state) {
+                b->state = state;
+                if (!Clickable(*b) && (s->hot == b - s->buttons.begin() || s->pressed == b - s->buttons.begin()))
+                    s->hot = s->pressed = -1;
+                AnnounceChange(hwnd);
+            }
+            return TRUE;
+        }
         case TB_SETHOTIMAGELIST: {
             HIMAGELIST previous = s->hotImages;
             s->hotImages = reinterpret_cast<HIMAGELIST>(lParam);
@@ -114,7 +130,8 @@ bool ToolbarButtonsOf(HWND toolbar, std::vector<ToolbarButtonView>* buttons) {
         buttons->push_back(ToolbarButtonView{b.rect, IsSeparator(b), Clickable(b) && TakesClicks(toolbar),
                                              s->hot == index, s->pressed == index && s->hot == index, b.command,
                                              shown ? ImageListCell(s->images, b.image) : IconImage{},
-                                             shown ? ImageListCell(s->hotImages, b.image) : IconImage{}});
+                                             shown ? ImageListCell(s->hotImages, b.image) : IconImage{},
+                                             !IsSeparator(b) && !(b.state & TBSTATE_ENABLED)});
     }
     return true;
 }

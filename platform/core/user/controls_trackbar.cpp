@@ -49,12 +49,22 @@ long long MovedBy(const TrackbarState& s, WORD code) {
     }
 }
 
-// The position under a point of the client area: the ends of the width are the ends of the range.
-LONG PositionAt(HWND hwnd, const TrackbarState& s, LPARAM lParam) {
-    RECT r;
+// The channel keeps this far from each end of the control, as the platform's does.
+constexpr LONG kChannelMargin = 8;
+
+RECT ChannelIn(HWND hwnd) {
+    RECT r{};
     GetClientRect(hwnd, &r);
-    long long span = std::max<long long>(1, r.right - 1);
-    long long x = std::clamp<long long>(static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))), 0, span);
+    const LONG margin = std::min(kChannelMargin, std::max<LONG>(0, (r.right - 2) / 2));
+    return RECT{margin, r.top, r.right - margin, r.bottom};
+}
+
+// The position under a point of the client area: the ends of the channel are the ends of the range.
+LONG PositionAt(HWND hwnd, const TrackbarState& s, LPARAM lParam) {
+    const RECT channel = ChannelIn(hwnd);
+    long long span = std::max<long long>(1, channel.right - channel.left - 1);
+    const long long pointer = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+    long long x = std::clamp<long long>(pointer - channel.left, 0, span);
     long long range = static_cast<long long>(s.max) - s.min;
     return Clamped(s, s.min + (x * range + span / 2) / span);
 }
@@ -117,6 +127,13 @@ LRESULT Handle(HWND hwnd, TrackbarState* s, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 }  // namespace
+
+bool TrackbarChannelOf(HWND trackbar, RECT* channel) {
+    const Window* w = WindowOf(trackbar);
+    if (!w || !channel || w->proc != TrackbarProc) return false;
+    *channel = ChannelIn(trackbar);
+    return true;
+}
 
 LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     TrackbarState* s = OwnStateOf<TrackbarState>(hwnd);

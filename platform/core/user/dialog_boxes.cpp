@@ -172,6 +172,14 @@ struct Nesting {
 
 }  // namespace
 
+bool WindowOnTopShown() {
+    for (HWND hwnd : TopLevelWindows()) {
+        const Window* w = WindowOf(hwnd);
+        if (w && w->visible && !w->destroying && DialogOf(hwnd) && (w->style & DS_SYSMODAL)) return true;
+    }
+    return false;
+}
+
 }  // namespace win32::core::user
 
 namespace win32 {

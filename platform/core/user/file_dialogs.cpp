@@ -48,6 +48,24 @@ std::string DefaultExtension(LPCSTR ext) {
     return result;
 }
 
+// The extension a save gives a bare name when the user chose a filter of one format: its patterns
+// are one or two plain "*.ext"; empty for any other filter.
+std::string FilterExtension(const std::vector<std::pair<std::string, std::string>>& filters, DWORD index) {
+    if (index < 1 || index > filters.size()) return {};
+    const std::string& patterns = filters[index - 1].second;
+    std::string first;
+    std::size_t count = 0;
+    for (std::size_t start = 0; start <= patterns.size(); ++count) {
+        std::size_t end = std::min(patterns.find(';', start), patterns.size());
+        const std::string pattern = patterns.substr(start, end - start);
+        if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?.", 2) != std::string::npos)
+            return {};
+        if (first.empty()) first = pattern.substr(2);
+        start = end + 1;
+    }
+    return count <= 2 ? first : std::string();
+}
+
 std::size_t NameStart(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
@@ -83,8 +101,9 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
                               ofn->lpstrDefExt ? std::string(ofn->lpstrDefExt) : std::string(),
                               ofn->Flags,
                               ofn->nMaxFile,
-                              ofn->lpstrTitle ? ofn->lpstrTitle : save ? kSaveTitle : kOpenTitle};
-    std::string extension = DefaultExtension(ofn->lpstrDefExt);
+                              ofn->lpstrTitle ? ofn->lpstrTitle : save ? kSaveTitle : kOpenTitle,
+                              WindowOnTopShown()};
+    const std::string defaultExtension = DefaultExtension(ofn->lpstrDefExt);
     const char* title = request.title.c_str();
     OwnerDisabled disabled(owner);
     for (;;) {
@@ -93,6 +112,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
         if (!chosen || answer.path.empty()) return FALSE;
         request.initialPath = answer.path;
         std::string path = answer.path;
+        const std::string filterExtension = save ? FilterExtension(request.filters, answer.filterIndex) : std::string();
+        const std::string& extension = filterExtension.empty() ? defaultExtension : filterExtension;
         // Open takes a name that exists as typed as it is; Save always gives the name its extension.
         if (!extension.empty() && path.find('.', NameStart(path)) == std::string::npos &&
             (save || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES))

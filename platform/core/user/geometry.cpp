@@ -15,6 +15,7 @@ constexpr WindowMetrics kMetrics{
     .caption = 23,
     .menuBar = 20,
     .statusBar = 20,
+    .scrollBar = 17,
     .toolbarBorder = 2,
     .toolbarPadding = 6,
     .toolbarSeparator = 8,
@@ -90,7 +91,9 @@ RECT NonClientInsets(const Window& w) {
     int top = frame;
     if ((w.style & WS_CAPTION) == WS_CAPTION) top += kMetrics.caption;
     if (w.menu && IsMenu(w.menu)) top += kMetrics.menuBar;
-    return RECT{frame, top, frame, frame};
+    int right = frame + ((w.style & WS_VSCROLL) ? kMetrics.scrollBar : 0);
+    int bottom = frame + ((w.style & WS_HSCROLL) ? kMetrics.scrollBar : 0);
+    return RECT{frame, top, right, bottom};
 }
 
 void ApplyRect(Window& w, RECT outer) {
@@ -136,6 +139,9 @@ void ResizeClient(HWND hwnd, int width, int height) {
     Window* w = WindowOf(hwnd);
     if (!w || w->IsChild()) return;
     RECT insets = NonClientInsets(*w);
+    // The desktop's area holds the scroll bars too.
+    if (w->style & WS_VSCROLL) insets.right -= kMetrics.scrollBar;
+    if (w->style & WS_HSCROLL) insets.bottom -= kMetrics.scrollBar;
     RECT outer{w->rect.left, w->rect.top, w->rect.left + std::max(width, 0) + insets.left + insets.right,
                w->rect.top + std::max(height, 0) + insets.top + insets.bottom};
     PlaceWindow(hwnd, outer, true);
@@ -167,6 +173,20 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     if (!w || !rect) return FALSE;
     *rect = RECT{0, 0, w->clientWidth, w->clientHeight};
     return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) {
+    Window* w = WindowOf(hwnd);
+    if (!w || !point) return FALSE;
+    POINT origin = ClientOrigin(*w);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+    if (index == SM_CXVSCROLL || index == SM_CYHSCROLL) return kMetrics.scrollBar;
+    return 0;
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {

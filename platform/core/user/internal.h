@@ -29,6 +29,7 @@ struct WindowMetrics {
     int caption;       // title bar of a WS_CAPTION window
     int menuBar;       // one row of a window menu
     int statusBar;     // height of a status bar
+    int scrollBar;     // width of a vertical scroll bar, height of a horizontal one
     int toolbarBorder;     // above and below a toolbar's buttons, and before the first
     int toolbarPadding;    // a toolbar button's size beyond its image, in each direction
     int toolbarSeparator;  // width of a toolbar separator

@@ -2,8 +2,20 @@
 #include <exception>
 
 #include "platform/core/user/model.h"
+#include "platform/core/world.h"
 
 namespace win32::core::user {
+
+namespace {
+
+struct ModalDepth {
+    ModalDepth() { ++S().modalDepth; }
+    ~ModalDepth() { --S().modalDepth; }
+};
+
+}  // namespace
+
+bool InModalLoop() { return S().modalDepth > 0; }
 
 OwnerDisabled::OwnerDisabled(HWND owner) {
     HWND root = RootOf(owner);
@@ -25,6 +37,7 @@ OwnerDisabled::~OwnerDisabled() {
 
 int RunModalLoop(HWND owner, const std::function<bool(int* result)>& done) {
     OwnerDisabled disabled(owner);
+    ModalDepth depth;
     int result = 0;
     for (;;) {
         if (done(&result)) return result;
@@ -66,7 +79,7 @@ using namespace core::user;
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (owner && !IsWindow(owner)) return 0;
-    MessageBoxRequest request{owner, text ? text : "", caption ? caption : "Error", type};
+    MessageBoxRequest request{owner, text ? text : "", caption ? caption : "Error", type, WindowOnTopShown()};
     return RunBackendModal(owner, [&](Backend& b) { return b.OpenMessageBox(request); }, nullptr);
 }
 

@@ -36,6 +36,15 @@ struct PresentedFrame {
     std::vector<std::uint32_t> pixels;  // rows
 };
 
+// One of a window's own scroll bars; it is shown while the window's WS_HSCROLL or WS_VSCROLL is set.
+struct ScrollBar {
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+};
+
 struct Window {
     HWND self = nullptr;
     const WindowClass* cls = nullptr;
@@ -55,12 +64,14 @@ struct Window {
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
+    bool acceptsFiles = false;  // DragAcceptFiles
     bool docked = false;
     DockEdge dockEdge = DockEdge::Top;
     int dockThickness = 0;
     bool hasUpdate = false;
     bool erasePending = false;
     RECT update{};
+    ScrollBar scrollBars[2];  // SB_HORZ, SB_VERT
     // The state of a window of a class the core provides (dialogs, controls); it goes with the window.
     std::any ownState;
 
@@ -135,9 +146,16 @@ private:
 // Opens modal UI of the back end once the owner is disabled and waits in the modal loop for its
 // answer; 0 when there is no back end or it cannot show it.
 int RunBackendModal(HWND owner, const std::function<ModalId(Backend&)>& open, FileDialogResult* file);
+// True while a dialog, box or file dialog runs its loop.
+bool InModalLoop();
+// Whether a window that stays above the others is shown, so that a box opened now must too.
+bool WindowOnTopShown();
 
 // ---- the other subsystems of user
 void ClipboardOwnerDestroyed(HWND hwnd);
+// A list of paths as an HDROP, until DragFinish or FreeDrop.
+HDROP MakeDrop(std::vector<std::string> paths);
+void FreeDrop(HDROP drop);
 void TrackKeyState(const MSG& msg);
 
 }  // namespace win32::core::user

@@ -93,6 +93,14 @@ struct Clipboard {
     bool open = false;
     HWND openedBy = nullptr;
     HBITMAP content = nullptr;  // owned by the clipboard
+    HDROP files = nullptr;      // owned by the clipboard
+    std::vector<std::uint8_t> foreignImage;  // another program's image file, not decoded yet
+};
+
+// ---- dropped files (user/drops.cpp): the paths behind each HDROP not yet finished
+struct Drops {
+    std::map<HDROP, std::vector<std::string>> lists;
+    std::uintptr_t last = 0;
 };
 
 // ---- image lists (user/image_lists.cpp)
@@ -125,10 +133,15 @@ struct State {
     Accelerators accelerators;
     Cursors cursors;
     Clipboard clipboard;
+    Drops drops;
     HandleTable<ImageList, HandleKind::ImageList> imageLists;
     std::array<BYTE, 256> keys{};  // GetKeyState's bits (user/keyboard.cpp)
     int dialogNesting = 0;         // dialog boxes open one inside another (user/dialog_boxes.cpp)
     std::unique_ptr<ReadBand> readBand;  // made by the first load
+    // The bytes of the last file of another image format, kept so the next load need not make
+    // and zero their pages again (user/image_loading.cpp).
+    std::vector<std::uint8_t> imageFileBytes;
+    int modalDepth = 0;  // modal loops running one inside another (user/modal.cpp)
     LastLoad lastLoad;
 };
 
