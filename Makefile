@@ -10,6 +10,9 @@ FUZZ_RSS_MB ?= 4096
 # A shared machine's figures wander by a tenth from run to run: the median of a few runs holds still.
 BENCH_RUNS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 PREFIX ?= /usr/local
+# What runs a second time with transparent huge pages refused to the process: the file paths and the
+# operations, whose figures leaned on them.
+NO_HUGE_PAGES := ^(LoadBmp|SaveBmp|File/|Operation/)
 
 .PHONY: all deps build run install test test-asan bench fuzz robustness clean
 
@@ -55,7 +58,9 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove_bench
 	$(BENCH_BUILD)/bench/lumatrove_bench $(BENCH_RUNS)
 	LUMATROVE_ISA=baseline $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='^Operation/' $(BENCH_RUNS)
+	LUMATROVE_HUGE_PAGES=off $(BENCH_BUILD)/bench/lumatrove_bench --benchmark_filter='$(NO_HUGE_PAGES)' $(BENCH_RUNS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lumatrove lumatrove_desktop_bench
+	bench/batch_bench.sh $(BENCH_BUILD)
 	bench/idle_cpu.sh $(BENCH_BUILD)
 	xvfb-run -a -s "-screen 0 2000x1200x24" $(BENCH_BUILD)/bench/lumatrove_desktop_bench
 

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "app/shell.h"
 #include "bench/opened_program.h"
+#include "bench/side_by_side.h"
 #include "imaging/adjustments.h"
 #include "imaging/instruction_sets.h"
 #include "imaging/layer_blend.h"
@@ -181,6 +183,54 @@ void LayerBlendLoop(benchmark::State& s) {
         [] { cv::addWeighted(layer, 0.5, Image(), 0.5, 0, Image()); });
 }
 
+// The file commands beside OpenCV reading or writing the same file: Open (two loads, or one and a
+// copy) against one imread; the layer command against reading the picture, converting it to the
+// program's 4-channel pixels and blending; Save against imwrite and an fsync.
+void LayerCommand(benchmark::State& s) {
+    Program& p = TheProgram();
+    App.StartX = App.StartY = 0;
+    App.EndX = kWidth;
+    App.EndY = kHeight;
+    const std::string layer = p.folder + "/layer.bmp";
+    SideBySide(
+        s,
+        [&] {
+            p.backend->AnswerFileDialog(layer);
+            DispatchCommand(p.window, ID_IMAGE_LAYER);
+        },
+        [&] {
+            static cv::Mat converted;
+            cv::cvtColor(cv::imread(layer, cv::IMREAD_UNCHANGED), converted, cv::COLOR_BGR2RGBA);
+            cv::addWeighted(converted, 0.5, Image(), 0.5, 0, Image());
+        });
+}
+void Open(benchmark::State& s) {
+    Program& p = TheProgram();
+    const std::string image = p.folder + "/image.bmp";
+    SideBySide(
+        s,
+        [&] {
+            App.Modified = 0;
+            p.backend->AnswerFileDialog(image);
+            DispatchCommand(p.window, ID_FILE_OPEN);
+        },
+        [&] { benchmark::DoNotOptimize(cv::imread(image, cv::IMREAD_UNCHANGED)); });
+}
+void Save(benchmark::State& s) {
+    Program& p = TheProgram();
+    static cv::Mat rows;
+    cv::cvtColor(Image(), rows, cv::COLOR_RGBA2BGR);
+    const std::string peer = p.folder + "/opencv.bmp";
+    SideBySide(
+        s,
+        [&] {
+            p.backend->AnswerFileDialog(p.folder + "/saved.bmp");
+            p.backend->AnswerMessageBox(IDYES);  // replace the file of the iteration before
+            DispatchCommand(p.window, ID_FILE_SAVE);
+        },
+        [&] { side_by_side::WriteAndSync(peer, rows); });
+}
+
 // Figures without a budget, so that nothing regresses unseen.
 void Figure(benchmark::State& state, const std::function<void()>& command) {
     HandleWhatIsDue();
@@ -190,29 +240,6 @@ void Figure(benchmark::State& state, const std::function<void()>& command) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         HandleWhatIsDue();
     }
-}
-void LayerCommand(benchmark::State& s) {
-    Figure(s, [] {
-        Program& p = TheProgram();
-        p.backend->AnswerFileDialog(p.folder + "/layer.bmp");
-        DispatchCommand(p.window, ID_IMAGE_LAYER);
-    });
-}
-void Open(benchmark::State& s) {
-    Figure(s, [] {
-        Program& p = TheProgram();
-        App.Modified = 0;
-        p.backend->AnswerFileDialog(p.folder + "/image.bmp");
-        DispatchCommand(p.window, ID_FILE_OPEN);
-    });
-}
-void Save(benchmark::State& s) {
-    Figure(s, [] {
-        Program& p = TheProgram();
-        p.backend->AnswerFileDialog(p.folder + "/saved.bmp");
-        p.backend->AnswerMessageBox(IDYES);  // replace the file of the iteration before
-        DispatchCommand(p.window, ID_FILE_SAVE);
-    });
 }
 void Copy(benchmark::State& s) { Figure(s, [] { DispatchCommand(TheProgram().window, ID_EDIT_COPY); }); }
 // The frame's per-column texts of a 4000-column command alone, through the status bar.
@@ -240,6 +267,7 @@ const int kContext = (Context(), 0);
 }  // namespace
 
 #define LUMATROVE_OPERATION(f) BENCHMARK(f)->Name("Operation/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define LUMATROVE_FILE(f) BENCHMARK(f)->Name("File/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
 #define LUMATROVE_FIGURE(f) BENCHMARK(f)->Name("Figure/" #f)->UseManualTime()->Unit(benchmark::kMillisecond)
 LUMATROVE_OPERATION(Blur);
 LUMATROVE_OPERATION(Sharpen);
@@ -255,9 +283,9 @@ LUMATROVE_OPERATION(Magic);
 LUMATROVE_OPERATION(Brightness);
 LUMATROVE_OPERATION(ColorBalance);
 LUMATROVE_OPERATION(LayerBlendLoop);
-LUMATROVE_FIGURE(LayerCommand);
-LUMATROVE_FIGURE(Open);
-LUMATROVE_FIGURE(Save);
+LUMATROVE_FILE(LayerCommand);
+LUMATROVE_FILE(Open);
+LUMATROVE_FILE(Save);
 LUMATROVE_FIGURE(Copy);
 LUMATROVE_FIGURE(Zoom);
 LUMATROVE_FIGURE(ProgressTexts);

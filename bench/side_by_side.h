@@ -3,7 +3,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -35,9 +34,6 @@ inline double Median(std::vector<double> v) {
 template <class Program, class Peer>
 void Run(benchmark::State& state, Program program, Peer peer) {
     cv::setNumThreads(1);
-    // Argument 0 runs the pair with transparent huge pages refused to the whole process.
-    const bool hugePages = state.range(0) != 0;
-    if (!hugePages) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     std::vector<double> ours, theirs;
     auto timed = [](auto& step, std::vector<double>& into) {
         const auto start = std::chrono::steady_clock::now();
@@ -51,7 +47,6 @@ void Run(benchmark::State& state, Program program, Peer peer) {
             break;
         }
     }
-    if (!hugePages) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
     if (ours.empty()) return;
     state.counters["program_ms"] = Median(ours);
     state.counters["opencv_ms"] = Median(theirs);
@@ -60,6 +55,4 @@ void Run(benchmark::State& state, Program program, Peer peer) {
 
 }  // namespace side_by_side
 
-// Registers a side-by-side benchmark once with huge pages allowed and once without.
-#define SIDE_BY_SIDE(function) \
-    BENCHMARK(function)->ArgName("huge_pages")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define SIDE_BY_SIDE(function) BENCHMARK(function)->Unit(benchmark::kMillisecond)->UseRealTime()

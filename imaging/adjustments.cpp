@@ -1,5 +1,6 @@
 #include "imaging/adjustments.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/color_rules.h"
@@ -38,32 +39,32 @@ INT ShowColorBalanceDialog(HWND) {
     return g_colorBalanceConfirmed ? kPrepareGoOn : kPrepareGoOnUnchanged;
 }
 
-// On memory the offsets go to 8 pixels at once, one 16-bit lane per byte of a pixel (red, green,
-// blue, then the top byte, which stays 0), clamped lane by lane: baseline x86-64 then need not
-// take each pixel apart.
+// On memory the offsets go to 8 pixels at once as saturating byte arithmetic, which is the clamp
+// of each channel: a raised channel is min(c, 255 - up) + up, a lowered one c - min(c, down). Both
+// are a byte minimum and an add or subtract on baseline x86-64 as on AVX2.
 using PixelBytes = std::uint8_t __attribute__((vector_size(32)));
-using ChannelLanes = std::int16_t __attribute__((vector_size(64)));
 
 void OffsetRows(const std::uint32_t* image, std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last,
                 std::int32_t r, std::int32_t g, std::int32_t b) {
     constexpr std::ptrdiff_t kPixels = sizeof(PixelBytes) / 4;
-    ChannelLanes offsets{};
-    PixelBytes colourBytes{};
+    PixelBytes up{}, headroom{}, down{}, colourBytes{};
     for (std::size_t i = 0; i < sizeof(PixelBytes); i += 4) {
-        offsets[i] = static_cast<std::int16_t>(r);
-        offsets[i + 1] = static_cast<std::int16_t>(g);
-        offsets[i + 2] = static_cast<std::int16_t>(b);
-        colourBytes[i] = colourBytes[i + 1] = colourBytes[i + 2] = 0xFF;
+        const std::int32_t offsets[3] = {r, g, b};
+        for (std::size_t c = 0; c < 3; ++c) {
+            up[i + c] = static_cast<std::uint8_t>(std::clamp(offsets[c], 0, 255));
+            down[i + c] = static_cast<std::uint8_t>(std::clamp(-offsets[c], 0, 255));
+            colourBytes[i + c] = 0xFF;
+        }
+        headroom[i] = headroom[i + 1] = headroom[i + 2] = 0xFF;
     }
+    headroom -= up;
     std::ptrdiff_t y = first;
     for (; y + kPixels <= last + 1; y += kPixels) {
         PixelBytes bytes;
         std::memcpy(&bytes, image + y, sizeof bytes);
+        bytes = (bytes < headroom ? bytes : headroom) + up;
+        bytes -= bytes < down ? bytes : down;
         bytes &= colourBytes;
-        ChannelLanes lanes = __builtin_convertvector(bytes, ChannelLanes) + offsets;
-        lanes = lanes < 0 ? 0 : lanes;  // ClampChannel, lane by lane
-        lanes = lanes > 255 ? 255 : lanes;
-        bytes = __builtin_convertvector(lanes, PixelBytes);
         std::memcpy(work + y, &bytes, sizeof bytes);
     }
     for (; y <= last; ++y)

@@ -162,9 +162,7 @@ void SaveImageFile(HWND window) {
     char previous[kCurrentPathBytes];
     std::memcpy(previous, App.CurrentPath, sizeof previous);
     if (!GetSaveFileNameA(&App.MainFileDialog)) return;
-    const UINT kind = SavedKindOf(App.CurrentPath);
-    if (kind ? SaveEncodedFile(App.ImageBitmap, App.CurrentPath, kind)
-             : SaveBitmapFile(App.WorkSurface, App.ImageBitmap, App.CurrentPath)) {
+    if (SaveImageByName(App.CurrentPath)) {
         SetModified(0);
         MarkHistorySaved();
         // The image is now the file just saved: the title says so, and it is a file opened last.
@@ -175,6 +173,11 @@ void SaveImageFile(HWND window) {
         return;
     }
     MessageBoxA(window, "保存エラー\n正常に保存できませんでした。", "エラー", MB_ICONERROR);
+}
+
+INT SaveImageByName(const char* path) {
+    const UINT kind = SavedKindOf(path);
+    return kind ? SaveEncodedFile(App.ImageBitmap, path, kind) : SaveBitmapFile(App.WorkSurface, App.ImageBitmap, path);
 }
 
 void CopyImageToClipboard(HWND window) {

@@ -22,4 +22,7 @@ void OpenImageFile(win32::HWND window);
 void OpenNamedImageFile(win32::HWND window, const char* path);
 void OpenRecentFile(win32::HWND window, int entry);  // entry 0..3
 void SaveImageFile(win32::HWND window);
+// The image written to path in the format its name asks for, a BMP file when it names none, as Save
+// writes it; 1 on success.
+win32::INT SaveImageByName(const char* path);
 void CopyImageToClipboard(win32::HWND window);

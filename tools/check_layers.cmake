@@ -1,6 +1,6 @@
 # Fails when a folder of the program includes a folder above it. The layers, bottom up: program/
 # (the ground floor), resources/ and history/, then imaging/, storage/, view/ and dialogs/ side by
-# side, app/.
+# side, app/, and beside it batch/, which runs the program's commands with no display.
 # Run as: cmake -DROOT=<the project's folder> -P tools/check_layers.cmake
 set(LAYER_program 0)
 set(LAYER_resources 1)
@@ -10,8 +10,9 @@ set(LAYER_storage 2)
 set(LAYER_view 2)
 set(LAYER_dialogs 2)
 set(LAYER_app 3)
+set(LAYER_batch 3)
 set(up 0)
-foreach(folder program resources history imaging storage view dialogs app)
+foreach(folder program resources history imaging storage view dialogs app batch)
   file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")

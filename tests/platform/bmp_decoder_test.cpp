@@ -1,5 +1,6 @@
 // The platform's bitmap loader and LoadImageA / LoadBitmapA for bitmaps.
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <string>
@@ -744,6 +746,7 @@ const Banded kBanded[] = {
     {"16 bits, rows padded", 777, 700, 16},
     {"8 bits, rows padded", 1499, 1000, 8},
     {"4 bits, rows padded", 2001, 1100, 4},
+    {"32 bits, a tile and one more each way", 65, 129, 32},
     {"one row", 65535, 1, 32},
     {"one column", 1, 65535, 24},
 };
@@ -828,6 +831,82 @@ TEST_F(LoadImageTest, FilesOfManyBandsKeepEveryPixelInPlace) {
         ASSERT_NE(loaded, nullptr);
         EXPECT_TRUE(HoldsPixels(*core::gdi::BitmapOf(static_cast<HBITMAP>(loaded)), c.width, f.expected));
         DeleteObject(loaded);
+    }
+}
+
+// A second load of a file is a copy of the first only while both are as they were: the file (same
+// inode, time and size), the first load's bitmap (alive and unwritten) and what the load asks for.
+TEST_F(LoadImageTest, ALoadAgainHoldsTheFilesPixelsAsTheyStandWhateverChangedBetween) {
+    const Banded shape{"", 301, -77, 24};
+    BandedFile before = MakeBanded(shape);
+    BandedFile after = before;
+    after.bytes[before.bytes.size() - 2] ^= 0xFF;  // the last pixel's red, before the row's padding
+    after.expected.back() ^= 0xFF;
+    const std::string path = Path("again.bmp");
+    auto bitmapOf = [](HANDLE h) { return core::gdi::BitmapOf(static_cast<HBITMAP>(h)); };
+    auto load = [&](UINT flags) { return LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | flags); };
+    struct Case {
+        const char* between;
+        std::function<void(HANDLE first)> change;
+        UINT flags;
+        bool fileChanged;
+    };
+    auto rewrite = [&](HANDLE) {
+        bmp_bytes::WriteFile(path, after.bytes);
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const Case cases[] = {
+        {"nothing", [](HANDLE) {}, 0, false},
+        {"a pixel set in the first", [](HANDLE first) {
+             HDC dc = CreateCompatibleDC(nullptr);
+             HGDIOBJ old = SelectObject(dc, first);
+             SetPixel(dc, 300, 76, RGB(1, 2, 3));
+             SelectObject(dc, old);
+             DeleteDC(dc);
+         }, 0, false},
+        {"the first copied over", [](HANDLE first) {
+             HDC dc = CreateCompatibleDC(nullptr);
+             HGDIOBJ old = SelectObject(dc, first);
+             HBITMAP black = CreateBitmap(8, 8, 1, 32, nullptr);
+             HDC from = CreateCompatibleDC(nullptr);
+             HGDIOBJ fromOld = SelectObject(from, black);
+             BitBlt(dc, 0, 0, 8, 8, from, 0, 0, SRCCOPY);
+             SelectObject(from, fromOld);
+             DeleteDC(from);
+             DeleteObject(black);
+             SelectObject(dc, old);
+             DeleteDC(dc);
+         }, 0, false},
+        {"the first deleted", [](HANDLE first) { DeleteObject(first); }, 0, false},
+        {"a DIB section asked for", [](HANDLE) {}, LR_CREATEDIBSECTION, false},
+        {"the file rewritten", rewrite, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        bmp_bytes::WriteFile(path, before.bytes);
+        HANDLE first = load(0);
+        ASSERT_NE(first, nullptr);
+        c.change(first);
+        HANDLE second = load(c.flags);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, first);
+        const Bitmap& b = *bitmapOf(second);
+        EXPECT_TRUE(HoldsPixels(b, shape.width, c.fileChanged ? after.expected : before.expected));
+        EXPECT_EQ(b.bitsPerPixel, c.flags & LR_CREATEDIBSECTION ? 24 : 32);
+        EXPECT_EQ(b.dibSection, (c.flags & LR_CREATEDIBSECTION) != 0);
+        if (const Bitmap* still = bitmapOf(first)) {
+            const std::vector<std::uint32_t> kept(still->pixels.begin(), still->pixels.end());
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, second);
+            SetPixel(dc, 0, 0, RGB(9, 9, 9));
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            EXPECT_EQ(std::vector<std::uint32_t>(still->pixels.begin(), still->pixels.end()), kept)
+                << "the second load shares the first's pixels";
+        }
+        DeleteObject(first);
+        DeleteObject(second);
     }
 }
 

@@ -37,6 +37,24 @@ TEST(PixelBuffer, PixelsMeantToBeBlackAreBlackWhateverTheMemoryHeldBefore) {
     }
 }
 
+// A large store given back is kept for the next one of about its size, which must not show what
+// the last one held.
+TEST(PixelBuffer, AStoreInTheMemoryOfOneGivenBackStartsBlack) {
+    for (std::size_t n : kSizes) {
+        SCOPED_TRACE(n);
+        for (std::size_t next : {n, n - n / 8, n + 1}) {
+            {
+                PixelBuffer given(n, 0xABCDEF);
+            }
+            PixelBuffer black(next, 0);
+            EXPECT_TRUE(AllAre(black.begin(), black.end(), 0)) << next;
+            PixelBuffer grown;
+            grown.resize(next);
+            EXPECT_TRUE(AllAre(grown.begin(), grown.end(), 0)) << next;
+        }
+    }
+}
+
 TEST(PixelBuffer, ACopyHoldsPixelsOfItsOwn) {
     for (std::size_t n : kSizes) {
         SCOPED_TRACE(n);

@@ -304,6 +304,39 @@ TEST_F(Registry, ValuesCrossProcessesBothWays) {
     EXPECT_EQ(Get(key, "from parent"), (Stored{REG_SZ, "p"}));
 }
 
+// The file is replaced by every write that changes a value, and left alone by one that writes a value
+// as it stands, also when another process's view was the stale one.
+TEST_F(Registry, AWriteThatChangesNoValueLeavesTheFileInPlace) {
+    HKEY key = Key("Software\\Same");
+    ASSERT_EQ(Set(key, "v", REG_SZ, "one"), ERROR_SUCCESS);
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(File().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t first = inode();
+    ASSERT_NE(first, 0u);
+    ASSERT_EQ(Set(key, "v", REG_SZ, "one"), ERROR_SUCCESS);
+    EXPECT_EQ(inode(), first) << "the same value was written again";
+    struct Case {
+        DWORD type;
+        std::string data;
+    };
+    for (const Case& c : {Case{REG_SZ, "two"}, Case{REG_BINARY, "two"}, Case{REG_BINARY, "two\0"s}}) {
+        const ino_t before = inode();
+        ASSERT_EQ(Set(key, "v", c.type, c.data), ERROR_SUCCESS);
+        EXPECT_NE(inode(), before) << "type " << c.type << ", " << c.data.size() << " bytes";
+        EXPECT_EQ(Get(key, "v"), (Stored{c.type, c.data}));
+    }
+    ASSERT_TRUE(InChild([] {
+        HKEY child = nullptr;
+        return RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Same", 0, KEY_ALL_ACCESS, &child) == ERROR_SUCCESS &&
+               Set(child, "v", REG_SZ, "other") == ERROR_SUCCESS;
+    }));
+    ASSERT_EQ(Set(key, "v", REG_BINARY, "two\0"s), ERROR_SUCCESS) << "as this process last saw it, not as it stands";
+    Restart();
+    EXPECT_EQ(Get(Key("Software\\Same"), "v"), (Stored{REG_BINARY, "two\0"s}));
+}
+
 TEST_F(Registry, ConcurrentWritersKeepEachOthersValues) {
     constexpr int kValuesEach = 40;
     int start[2];

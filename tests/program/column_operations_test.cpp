@@ -238,41 +238,49 @@ TEST_F(ColumnOperationsTest, TheMagicFilterMatchesThePerPixelLoopWithTheOffsetIt
     }, {32, 24});
 }
 
+// Offsets at both ends of the sliders and across the clamps, one channel up while another goes down.
 TEST_F(ColumnOperationsTest, BrightnessAndColourBalanceMatchThePerPixelLoop) {
-    const Operation brightness{"brightness", ID_IMAGE_BRIGHTNESS,
-                               [](const Reference& r, int x, int y) {
-                                   return static_cast<COLORREF>(OffsetRule(Read(r.work, x, y), 70, 70, 70));
-                               },
-                               "明るさの調整中... %d%%", true, true, true, true, true};
-    const Operation balance{"colour balance", ID_IMAGE_COLORBALANCE,
-                            [](const Reference& r, int x, int y) {
-                                return static_cast<COLORREF>(OffsetRule(Read(r.work, x, y), 120, -40, -255));
-                            },
-                            "カラーバランス... %d%%", true, true, true, true, true};
-    ForEachCase([&](const Rect&) {
-        ExpectSameAsPerPixelLoop(brightness, [&] {
-            backend().OnDialog(IDD_BRIGHTNESS, [&](HWND d) {
-                SendDlgItemMessageA(d, IDC_BRIGHTNESS_SLIDER, TBM_SETPOS, TRUE, 70);
-                backend().Click(d, IDOK);
-            });
-            DispatchCommand(window_, ID_IMAGE_BRIGHTNESS);
-        });
-        ASSERT_EQ(App.ApplyToSelection, 1);
-        App.ApplyToSelection = 0;  // the whole image, one column and one row beyond it
-        App.Modified = 0;
-        ExpectSameAsPerPixelLoop(
-            balance,
-            [&] {
-                backend().OnDialog(IDD_COLORBALANCE, [&](HWND d) {
-                    SendDlgItemMessageA(d, IDC_RED_SLIDER, TBM_SETPOS, TRUE, 120);
-                    SendDlgItemMessageA(d, IDC_GREEN_SLIDER, TBM_SETPOS, TRUE, -40);
-                    SendDlgItemMessageA(d, IDC_BLUE_SLIDER, TBM_SETPOS, TRUE, -255);
+    struct Offsets {
+        int r, g, b;
+    };
+    for (const Offsets o : {Offsets{70, 120, -40}, Offsets{-255, 255, 1}, Offsets{255, -1, -255}, Offsets{-1, 0, 0}}) {
+        SCOPED_TRACE("brightness " + std::to_string(o.r) + ", balance " + std::to_string(o.g) + ":" +
+                     std::to_string(o.b) + ":" + std::to_string(o.r));
+        const Operation brightness{"brightness", ID_IMAGE_BRIGHTNESS,
+                                   [o](const Reference& r, int x, int y) {
+                                       return static_cast<COLORREF>(OffsetRule(Read(r.work, x, y), o.r, o.r, o.r));
+                                   },
+                                   "明るさの調整中... %d%%", true, true, true, true, true};
+        const Operation balance{"colour balance", ID_IMAGE_COLORBALANCE,
+                                [o](const Reference& r, int x, int y) {
+                                    return static_cast<COLORREF>(OffsetRule(Read(r.work, x, y), o.g, o.b, o.r));
+                                },
+                                "カラーバランス... %d%%", true, true, true, true, true};
+        ForEachCase([&](const Rect&) {
+            ExpectSameAsPerPixelLoop(brightness, [&] {
+                backend().OnDialog(IDD_BRIGHTNESS, [&](HWND d) {
+                    SendDlgItemMessageA(d, IDC_BRIGHTNESS_SLIDER, TBM_SETPOS, TRUE, o.r);
                     backend().Click(d, IDOK);
                 });
-                DispatchCommand(window_, ID_IMAGE_COLORBALANCE);
-            },
-            true);
-    });
+                DispatchCommand(window_, ID_IMAGE_BRIGHTNESS);
+            });
+            ASSERT_EQ(App.ApplyToSelection, 1);
+            App.ApplyToSelection = 0;  // the whole image, one column and one row beyond it
+            App.Modified = 0;
+            ExpectSameAsPerPixelLoop(
+                balance,
+                [&] {
+                    backend().OnDialog(IDD_COLORBALANCE, [&](HWND d) {
+                        SendDlgItemMessageA(d, IDC_RED_SLIDER, TBM_SETPOS, TRUE, o.g);
+                        SendDlgItemMessageA(d, IDC_GREEN_SLIDER, TBM_SETPOS, TRUE, o.b);
+                        SendDlgItemMessageA(d, IDC_BLUE_SLIDER, TBM_SETPOS, TRUE, o.r);
+                        backend().Click(d, IDOK);
+                    });
+                    DispatchCommand(window_, ID_IMAGE_COLORBALANCE);
+                },
+                true);
+        });
+    }
 }
 
 TEST_F(ColumnOperationsTest, FiltersMatchThePerPixelLoop) {
@@ -306,6 +314,41 @@ TEST_F(ColumnOperationsTest, TheLayerBlendMatchesThePerPixelLoop) {
             DispatchCommand(window_, ID_IMAGE_LAYER);
         });
     });
+}
+
+// Columns long enough for the loops that take many pixels at once, every offset of a slider's
+// range once, against the rule pixel by pixel.
+class TallColumnsTest : public QuietProgramTest {};
+
+TEST_F(TallColumnsTest, EveryBrightnessAndBalanceOffsetGivesTheRulesPixelsOnLongColumns) {
+    const TestImage image = RandomImage(2, 301, 7);
+    WriteBmp24(PathInTemp("tall.bmp"), image);
+    HWND window = StartWindow();
+    for (int offset = -255; offset <= 255; ++offset) {
+        SCOPED_TRACE(offset);
+        App.Modified = 0;  // nothing to ask about before opening it afresh
+        OpenThroughDialog(window, PathInTemp("tall.bmp"));
+        const bool balance = offset % 2 != 0;
+        const int r = offset, g = balance ? -offset : offset, b = balance ? offset / 2 : offset;
+        if (balance) {
+            backend().OnDialog(IDD_COLORBALANCE, [&](HWND d) {
+                SendDlgItemMessageA(d, IDC_RED_SLIDER, TBM_SETPOS, TRUE, r);
+                SendDlgItemMessageA(d, IDC_GREEN_SLIDER, TBM_SETPOS, TRUE, g);
+                SendDlgItemMessageA(d, IDC_BLUE_SLIDER, TBM_SETPOS, TRUE, b);
+                backend().Click(d, IDOK);
+            });
+            DispatchCommand(window, ID_IMAGE_COLORBALANCE);
+        } else {
+            backend().OnDialog(IDD_BRIGHTNESS, [&](HWND d) {
+                SendDlgItemMessageA(d, IDC_BRIGHTNESS_SLIDER, TBM_SETPOS, TRUE, offset);
+                backend().Click(d, IDOK);
+            });
+            DispatchCommand(window, ID_IMAGE_BRIGHTNESS);
+        }
+        std::vector<COLORREF> expected;
+        for (COLORREF c : image.pixels) expected.push_back(static_cast<COLORREF>(OffsetRule(static_cast<std::int32_t>(c), r, g, b)));
+        ASSERT_EQ(ImageShown().pixels, expected);
+    }
 }
 
 }  // namespace

@@ -139,25 +139,26 @@ struct RowBand {
     int count;
 };
 
-constexpr int kTileRows = 16;
+// Rows meet columns in square tiles: a tile's rows are read into a local transposed copy, whose
+// columns then go to the store as runs. Each tile touches a few dozen pages of the store, not one
+// per column of the image, so the page walk stays short on 4 KB pages as on huge ones.
+constexpr int kTile = 64;
 
-// Writes the column-major store from rows in tiles of a few rows, so that every column receives
-// a run of consecutive pixels at once. (Tiles of a few columns too measured slower: the cost is
-// in the stores, not in the reads of the band, which stays in cache.)
 template <class Fetch>
 void StoreRows(const RowBand& band, Bitmap& b, Fetch fetch) {
     const std::size_t height = static_cast<std::size_t>(b.height);
-    for (int t0 = 0; t0 < band.count; t0 += kTileRows) {
-        const int rows = std::min(kTileRows, band.count - t0);
-        const std::uint8_t* row[kTileRows];
-        for (int t = 0; t < rows; ++t) row[t] = band.top + (t0 + t) * band.step;
-        std::uint32_t* column = b.pixels.data() + band.first + t0;
-        if (rows == kTileRows) {
-            for (int x = 0; x < b.width; ++x, column += height)
-                for (int t = 0; t < kTileRows; ++t) column[t] = fetch(row[t], x);
-        } else {
-            for (int x = 0; x < b.width; ++x, column += height)
-                for (int t = 0; t < rows; ++t) column[t] = fetch(row[t], x);
+    alignas(64) std::uint32_t tile[kTile][kTile];
+    for (int t0 = 0; t0 < band.count; t0 += kTile) {
+        const int rows = std::min(kTile, band.count - t0);
+        for (int x0 = 0; x0 < b.width; x0 += kTile) {
+            const int columns = std::min(kTile, b.width - x0);
+            for (int t = 0; t < rows; ++t) {
+                const std::uint8_t* row = band.top + (t0 + t) * band.step;
+                for (int i = 0; i < columns; ++i) tile[i][t] = fetch(row, x0 + i);
+            }
+            std::uint32_t* column = b.pixels.data() + static_cast<std::size_t>(x0) * height + band.first + t0;
+            for (int i = 0; i < columns; ++i, column += height)
+                std::memcpy(column, tile[i], static_cast<std::size_t>(rows) * sizeof(std::uint32_t));
         }
     }
 }
@@ -173,7 +174,7 @@ struct RowsInFile {
 template <class Fetch>
 bool StoreBands(BmpSource& source, const RowsInFile& file, Bitmap& b, Fetch fetch) {
     std::size_t perBand = std::max<std::size_t>(1, kBmpBandBytes / file.stride);
-    if (perBand > kTileRows) perBand -= perBand % kTileRows;  // whole tiles wherever possible
+    if (perBand > kTile) perBand -= perBand % kTile;  // whole tiles wherever possible
     const int bandRows = static_cast<int>(std::min<std::size_t>(perBand, static_cast<std::size_t>(b.height)));
     const auto stride = static_cast<std::ptrdiff_t>(file.stride);
     for (int first = 0; first < b.height; first += bandRows) {

@@ -4,12 +4,73 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <new>
 
 namespace win32::core {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Large stores given back are kept for the next store of about their size: where the kernel has no
+// huge pages to give, a fresh store faults once per 4 KB page, which takes about as long as reading
+// the image's file. An image opened after another, the source copy and the layer picture all reuse
+// the stores their predecessors left. Like the heap's free memory, the kept stores are the
+// process's, not the world's: they hold no pixels anyone can see.
+struct KeptStore {
+    void* start = nullptr;
+    std::size_t length = 0;
+};
+constexpr std::size_t kKeptStores = 3;
+constexpr std::size_t kMaxKeptBytes = std::size_t{512} << 20;
+
+struct KeptStores {
+    std::mutex lock;
+    KeptStore stores[kKeptStores];  // the most recently kept first
+    ~KeptStores() {
+        for (KeptStore& s : stores)
+            if (s.start) munmap(s.start, s.length);
+    }
+};
+
+KeptStores& Kept() {
+    static KeptStores kept;
+    return kept;
+}
+
+// A kept store of at least length bytes that wastes at most a quarter of itself, or none.
+KeptStore TakeKeptStore(std::size_t length) {
+    KeptStores& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    for (std::size_t i = 0; i < kKeptStores; ++i) {
+        KeptStore found = kept.stores[i];
+        if (!found.start || found.length < length || found.length - length > found.length / 4) continue;
+        std::move(kept.stores + i + 1, kept.stores + kKeptStores, kept.stores + i);
+        kept.stores[kKeptStores - 1] = {};
+        return found;
+    }
+    return {};
+}
+
+void KeepStore(void* start, std::size_t length) {
+    KeptStore evicted{start, length};
+    if (length <= kMaxKeptBytes) {
+        KeptStores& kept = Kept();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        evicted = kept.stores[kKeptStores - 1];
+        std::move_backward(kept.stores, kept.stores + kKeptStores - 1, kept.stores + kKeptStores);
+        kept.stores[0] = {start, length};
+        std::size_t total = 0;
+        for (KeptStore& s : kept.stores) {
+            total += s.length;
+            if (total > kMaxKeptBytes && s.start) {
+                munmap(s.start, s.length);
+                s = {};
+            }
+        }
+    }
+    if (evicted.start) munmap(evicted.start, evicted.length);
+}
 
 }  // namespace
 
@@ -26,7 +87,9 @@ PixelBuffer::PixelBuffer(const PixelBuffer& other) {
 }
 
 void PixelBuffer::AllocateForOverwrite(std::size_t count) {
-    if (count > capacity_) Reserve(count);
+    if (count > capacity_ && Reserve(count) && mapped_)
+        // Every page is about to be written: faulting them in at once costs a fraction of one trap each.
+        madvise(data_, capacity_ * sizeof(std::uint32_t), MADV_POPULATE_WRITE);
     size_ = count;
 }
 
@@ -68,8 +131,14 @@ bool PixelBuffer::Reserve(std::size_t count) {
         capacity_ = count;
         return false;
     }
-    // One huge page more than needed, so that a start on a huge-page boundary can be cut out.
     const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (const KeptStore kept = TakeKeptStore(length); kept.start) {
+        data_ = static_cast<std::uint32_t*>(kept.start);
+        capacity_ = kept.length / sizeof(std::uint32_t);
+        mapped_ = true;
+        return false;
+    }
+    // One huge page more than needed, so that a start on a huge-page boundary can be cut out.
     void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
@@ -85,7 +154,7 @@ bool PixelBuffer::Reserve(std::size_t count) {
 
 void PixelBuffer::Release() noexcept {
     if (mapped_)
-        munmap(data_, capacity_ * sizeof(std::uint32_t));
+        KeepStore(data_, capacity_ * sizeof(std::uint32_t));
     else
         delete[] data_;
     data_ = nullptr;

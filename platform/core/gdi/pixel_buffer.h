@@ -8,8 +8,9 @@
 namespace win32::core {
 
 // Large stores are mapped straight from the kernel on huge pages where it offers them: their pages
-// come zeroed, and a few hundred of them fault where thousands of small ones would. Growing
-// throws std::bad_alloc when memory is short, as the standard containers do.
+// come zeroed, and a few hundred of them fault where thousands of small ones would. A few large
+// stores given back are kept for the next of their size, whose pages have then faulted already.
+// Growing throws std::bad_alloc when memory is short, as the standard containers do.
 class PixelBuffer {
 public:
     using value_type = std::uint32_t;

@@ -19,6 +19,7 @@ bool RegularFile::Open(const char* path, std::size_t maxBytes) {
     struct stat st;
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes) return false;
     size_ = static_cast<std::size_t>(st.st_size);
+    identity_ = {st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size)};
     return true;
 }
 

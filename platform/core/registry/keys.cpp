@@ -104,8 +104,13 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
         return ERROR_INVALID_PARAMETER;
     std::string_view bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
     return UpdateHive([&](Hive& hive) {
-        Key* target = hive.Create(*path);
-        return target && hive.SetValue(*target, name, type, bytes) ? Change::Made : Change::Full;
+        bool created = false;
+        Key* target = hive.Create(*path, &created);
+        if (!target) return Change::Full;
+        // A value written again as it stands changes nothing on the disk, and costs no flush.
+        const Value* old = created ? nullptr : target->FindValue(name);
+        if (old && old->type == type && old->data == bytes) return Change::None;
+        return hive.SetValue(*target, name, type, bytes) ? Change::Made : Change::Full;
     });
 }
 

@@ -245,6 +245,7 @@ struct Store {
         Change outcome = change(snap.hive);
         if (outcome == Change::Full) return ERROR_NOT_ENOUGH_MEMORY;
         if (outcome == Change::None) {
+            RemoveLeftovers(kernel::FinalPath(file));
             Adopt(snap.identity, std::move(snap.hive));
             return ERROR_SUCCESS;
         }

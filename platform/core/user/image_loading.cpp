@@ -17,6 +17,7 @@
 #include "platform/core/gdi/internal.h"
 #include "platform/core/module.h"
 #include "platform/core/user/internal.h"
+#include "platform/core/user/repeated_loads.h"
 #include "platform/core/world.h"
 #include "platform/win32.h"
 
@@ -57,9 +58,7 @@ constexpr DWORD kDecodeErrors[] = {0, ERROR_FILE_TOO_LARGE, ERROR_INVALID_DATA, 
 
 // 0, or the reason the file gives no bitmap. A BMP, and a file of no kind we know, are the BMP
 // loader's, whose every failure is ERROR_BAD_FORMAT.
-DWORD DecodeFile(const char* path, core::Bitmap* out) {
-    core::RegularFile file;
-    if (!file.Open(path, kMaxFileBytes)) return ERROR_BAD_FORMAT;
+DWORD DecodeFile(core::RegularFile& file, core::Bitmap* out) {
     std::uint8_t head[core::kImageSignatureBytes];
     std::size_t got = 0;
     if (!file.Read(0, std::min(sizeof head, file.size()), head, &got)) return ERROR_BAD_FORMAT;
@@ -92,6 +91,21 @@ HANDLE AddLoadedBitmap(std::unique_ptr<core::Bitmap> bitmap, int cx, int cy, UIN
     return core::gdi::AddBitmap(std::move(bitmap));
 }
 
+HANDLE LoadImageFile(const char* path, int cx, int cy, UINT flags) {
+    core::RegularFile file;
+    if (!file.Open(path, kMaxFileBytes)) return nullptr;
+    const core::user::LoadRequest request{file.identity(), cx, cy, flags};
+    if (HBITMAP copy = core::user::CopyOfLastLoad(request)) return copy;
+    auto bitmap = std::make_unique<core::Bitmap>();
+    if (DWORD error = DecodeFile(file, bitmap.get())) {
+        SetLastError(error);
+        return nullptr;
+    }
+    HANDLE loaded = AddLoadedBitmap(std::move(bitmap), cx, cy, flags);
+    core::user::RememberLoad(request, static_cast<HBITMAP>(loaded));
+    return loaded;
+}
+
 }  // namespace
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
@@ -99,17 +113,10 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
     if (type != IMAGE_BITMAP || !name) return nullptr;
     SetLastError(ERROR_BAD_FORMAT);  // the reason of every failure that names none of its own
     try {
+        if (flags & LR_LOADFROMFILE) return IS_INTRESOURCE(name) ? nullptr : LoadImageFile(name, cx, cy, flags);
         auto bitmap = std::make_unique<core::Bitmap>();
-        if (flags & LR_LOADFROMFILE) {
-            if (IS_INTRESOURCE(name)) return nullptr;
-            if (DWORD error = DecodeFile(name, bitmap.get())) {
-                SetLastError(error);
-                return nullptr;
-            }
-        } else {
-            const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
-            if (!resource || !core::DecodeBmp(resource->data, resource->size, bitmap.get())) return nullptr;
-        }
+        const EmbeddedFile* resource = core::module::FindFile(instance, name, IMAGE_BITMAP);
+        if (!resource || !core::DecodeBmp(resource->data, resource->size, bitmap.get())) return nullptr;
         return AddLoadedBitmap(std::move(bitmap), cx, cy, flags);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

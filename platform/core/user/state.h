@@ -15,6 +15,7 @@
 #include "platform/core/codecs/icon_decoder.h"
 #include "platform/core/handles.h"
 #include "platform/core/user/model.h"
+#include "platform/core/user/repeated_loads.h"
 #include "platform/win32.h"
 
 namespace win32::core::user {
@@ -113,6 +114,14 @@ struct alignas(64) ReadBand {
     std::uint8_t bytes[kBmpBandBytes];
 };
 
+// ---- repeated loads (user/repeated_loads.cpp): the last file loaded, what was asked of it and the
+// bitmap it gave, with that bitmap's content version then; a stale handle finds no bitmap.
+struct LastLoad {
+    LoadRequest request;
+    HBITMAP bitmap = nullptr;
+    std::uint64_t version = 0;
+};
+
 struct State {
     HandleTable<Window, HandleKind::Window> windows;
     std::vector<HWND> windowOrder;  // creation order
@@ -133,6 +142,7 @@ struct State {
     // and zero their pages again (user/image_loading.cpp).
     std::vector<std::uint8_t> imageFileBytes;
     int modalDepth = 0;  // modal loops running one inside another (user/modal.cpp)
+    LastLoad lastLoad;
 };
 
 }  // namespace win32::core::user
