@@ -27,11 +27,19 @@ struct World {
     user::State user;
 };
 
+// Large pixel stores given back, kept for the next one of about their size (gdi/pixel_buffer.cpp).
+struct KeptStores;
+struct KeptStoresDeleter {
+    void operator()(KeptStores* part) const;
+};
+
 // What outlives a reset, as a process outlives the state of its run: the back end that its owner
-// attached, and the count of handle generations (handles.h). All the rest is the world.
+// attached, the count of handle generations (handles.h) and the pixel stores given back, which hold
+// no pixels anyone can see. All the rest is the world.
 struct Core {
     Backend* backend = nullptr;
     std::uint32_t lastHandleGeneration = 0;
+    std::unique_ptr<KeptStores, KeptStoresDeleter> keptStores;
     std::unique_ptr<World> world = std::make_unique<World>();
 };
 extern Core g_core;

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <new>
+
+#include "platform/core/world.h"
 
 namespace win32::core {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // huge pages to give, a fresh store faults once per 4 KB page, which takes about as long as reading
 // the image's file. An image opened after another, the source copy and the layer picture all reuse
 // the stores their predecessors left. Like the heap's free memory, the kept stores are the
-// process's, not the world's: they hold no pixels anyone can see.
+// process's, not the world's (world.h): they hold no pixels anyone can see.
 struct KeptStore {
     void* start = nullptr;
     std::size_t length = 0;
@@ -24,24 +25,24 @@ struct KeptStore {
 constexpr std::size_t kKeptStores = 3;
 constexpr std::size_t kMaxKeptBytes = std::size_t{512} << 20;
 
+}  // namespace
+
 struct KeptStores {
-    std::mutex lock;
     KeptStore stores[kKeptStores];  // the most recently kept first
     ~KeptStores() {
         for (KeptStore& s : stores)
             if (s.start) munmap(s.start, s.length);
     }
 };
+void KeptStoresDeleter::operator()(KeptStores* part) const { delete part; }
 
-KeptStores& Kept() {
-    static KeptStores kept;
-    return kept;
-}
+namespace {
+
+KeptStores& Kept() { return MadeOnFirstUse(g_core.keptStores); }
 
 // A kept store of at least length bytes that wastes at most a quarter of itself, or none.
 KeptStore TakeKeptStore(std::size_t length) {
     KeptStores& kept = Kept();
-    std::lock_guard<std::mutex> hold(kept.lock);
     for (std::size_t i = 0; i < kKeptStores; ++i) {
         KeptStore found = kept.stores[i];
         if (!found.start || found.length < length || found.length - length > found.length / 4) continue;
@@ -56,8 +57,7 @@ void KeepStore(void* start, std::size_t length) {
     KeptStore evicted{start, length};
     if (length <= kMaxKeptBytes) {
         KeptStores& kept = Kept();
-        std::lock_guard<std::mutex> hold(kept.lock);
-        evicted = kept.stores[kKeptStores - 1];
+            evicted = kept.stores[kKeptStores - 1];
         std::move_backward(kept.stores, kept.stores + kKeptStores - 1, kept.stores + kKeptStores);
         kept.stores[0] = {start, length};
         std::size_t total = 0;
