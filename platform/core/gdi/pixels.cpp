@@ -1,5 +1,7 @@
 // Direct pixel access: the records behind the inline GetPixel/SetPixel, kept current for every DC,
 // the format conversion those leave to the core, and whole columns of 32-bpp bitmaps.
+#include <immintrin.h>
+
 #include "platform/core/gdi/internal.h"
 #include "platform/core/gdi/state.h"
 #include "platform/core/world.h"
@@ -85,6 +87,24 @@ namespace win32 {
 
 using namespace core::gdi;
 
+#if defined(__x86_64__)
+namespace {
+
+// count pixels, a multiple of the store's width, to an address aligned to it.
+[[gnu::target("avx2")]] void StreamLines256(DWORD* to, const DWORD* from, int count) {
+    for (int i = 0; i < count; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+}
+void StreamLines128(DWORD* to, const DWORD* from, int count) {
+    for (int i = 0; i < count; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+}
+
+}  // namespace
+#endif
+
 BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span) {
     const DeviceContext* dc = DcOf(hdc);
     DcView view;
@@ -99,6 +119,24 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
     span->last = last;
     core::Touch(b);  // the caller may write through the pointer
     return TRUE;
+}
+
+void StreamBitmapColumn(DWORD* to, const DWORD* from, int count) {
+    int i = 0;
+#if defined(__x86_64__)
+    // 32-byte stores where the processor has them: 16-byte ones measured slower than plain stores,
+    // and 64-byte ones slower still.
+    static const int width = __builtin_cpu_supports("avx2") ? 8 : 4;
+    const std::uintptr_t misaligned = width * sizeof(DWORD) - 1;
+    for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & misaligned) != 0; ++i) to[i] = from[i];
+    const int whole = i + ((count - i) & -width);
+    if (width == 8)
+        StreamLines256(to + i, from + i, whole - i);
+    else
+        StreamLines128(to + i, from + i, whole - i);
+    i = whole;
+#endif
+    for (; i < count; ++i) to[i] = from[i];
 }
 
 }  // namespace win32
