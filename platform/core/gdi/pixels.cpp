@@ -90,16 +90,11 @@ using namespace core::gdi;
 #if defined(__x86_64__)
 namespace {
 
-// count pixels, a multiple of the store's width, to an address aligned to it.
-[[gnu::target("avx2")]] void StreamLines256(DWORD* to, const DWORD* from, int count) {
+// count pixels, a multiple of 8, to an address aligned to 32 bytes.
+[[gnu::target("avx2")]] void StreamLines(DWORD* to, const DWORD* from, int count) {
     for (int i = 0; i < count; i += 8)
         _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-}
-void StreamLines128(DWORD* to, const DWORD* from, int count) {
-    for (int i = 0; i < count; i += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
 }
 
 }  // namespace
@@ -124,17 +119,15 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
 void StreamBitmapColumn(DWORD* to, const DWORD* from, int count) {
     int i = 0;
 #if defined(__x86_64__)
-    // 32-byte stores where the processor has them: 16-byte ones measured slower than plain stores,
+    // 32-byte stores only: 16-byte ones measured no faster than plain stores for the heavier rules,
     // and 64-byte ones slower still.
-    static const int width = __builtin_cpu_supports("avx2") ? 8 : 4;
-    const std::uintptr_t misaligned = width * sizeof(DWORD) - 1;
-    for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & misaligned) != 0; ++i) to[i] = from[i];
-    const int whole = i + ((count - i) & -width);
-    if (width == 8)
-        StreamLines256(to + i, from + i, whole - i);
-    else
-        StreamLines128(to + i, from + i, whole - i);
-    i = whole;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        for (; i < count && reinterpret_cast<std::uintptr_t>(to + i) % 32 != 0; ++i) to[i] = from[i];
+        const int whole = i + (count - i) / 8 * 8;
+        StreamLines(to + i, from + i, whole - i);
+        i = whole;
+    }
 #endif
     for (; i < count; ++i) to[i] = from[i];
 }
