@@ -58,7 +58,7 @@ void WalkColumn(const ColumnSpan& column, RowRange direct, const PerPixel& perPi
 // they are streamed into work. Writing work directly would first read in every line it overwrites.
 template <class Write>
 void StreamRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, const Write& write) {
-    constexpr std::ptrdiff_t kBlock = 64;
+    constexpr std::ptrdiff_t kBlock = 256;
     alignas(64) std::uint32_t block[kBlock];
     for (std::ptrdiff_t y = first; y <= last; y += kBlock) {
         const std::ptrdiff_t count = std::min(kBlock, last + 1 - y);
