@@ -53,6 +53,20 @@ void WalkColumn(const ColumnSpan& column, RowRange direct, const PerPixel& perPi
     for (long long y = direct.last + 1; y <= column.last; ++y) perPixel(column.x, static_cast<int>(y));
 }
 
+// Rows first..last of a column whose memory is written whole and not read in this loop: write(y,
+// count, to) puts rows y..y+count-1 into to[0..count), a small block the caches hold, from which
+// they are streamed into work. Writing work directly would first read in every line it overwrites.
+template <class Write>
+void StreamRows(std::uint32_t* work, std::ptrdiff_t first, std::ptrdiff_t last, const Write& write) {
+    constexpr std::ptrdiff_t kBlock = 256;
+    alignas(64) std::uint32_t block[kBlock];
+    for (std::ptrdiff_t y = first; y <= last; y += kBlock) {
+        const std::ptrdiff_t count = std::min(kBlock, last + 1 - y);
+        write(y, count, block);
+        win32::StreamBitmapColumn(work + y, block, static_cast<int>(count));
+    }
+}
+
 // What GetPixel reads and SetPixel stores at a pixel of a 32-bpp surface.
 inline constexpr std::uint32_t kColourBits = 0x00FFFFFF;
 
@@ -82,7 +96,12 @@ void MapColumn(const ColumnSpan& column, const Rule& rule, const Rows& rows) {
             auto c = static_cast<std::int32_t>(win32::GetPixel(from, x, y));
             win32::SetPixel(App.WorkSurface, x, y, static_cast<win32::COLORREF>(rule(c)));
         },
-        [&rows, image, work](std::ptrdiff_t first, std::ptrdiff_t last) { rows(image, work, first, last); });
+        [&rows, image, work](std::ptrdiff_t first, std::ptrdiff_t last) {
+            if (image == work) return rows(image, work, first, last);
+            StreamRows(work, first, last, [&rows, image](std::ptrdiff_t y, std::ptrdiff_t count, std::uint32_t* to) {
+                rows(image + y, to, 0, count - 1);
+            });
+        });
 }
 
 template <class Rule>

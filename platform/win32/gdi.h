@@ -120,6 +120,10 @@ struct COLUMN_SPAN {
     int last;
 };
 BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span);
+// Our own extension: count pixels copied to a column that GetBitmapColumn handed out, stored past
+// the caches where the processor can: a loop that writes a bitmap other than the one it reads then
+// does not first read in the lines it overwrites whole.
+void StreamBitmapColumn(DWORD* to, const DWORD* from, int count);
 
 // GetPixel and SetPixel are the hot path of every image operation, so on a memory DC they are
 // inline and look up nothing but the DC's record. A window's DC takes a call, which keeps the

@@ -158,6 +158,26 @@ TEST_F(Gdi, AStretchSeesWhatWasWrittenThroughAColumn) {
     EXPECT_EQ(GetPixel(half.dc, 1, 1), 0xFFFFFFu);
 }
 
+TEST_F(Gdi, AStreamedColumnHoldsExactlyThePixelsCopiedAtAnyStartAndLength) {
+    constexpr int kRows = 48;
+    std::vector<DWORD> from(kRows);
+    for (int i = 0; i < kRows; ++i) from[static_cast<std::size_t>(i)] = 0x010203u * static_cast<DWORD>(i + 1);
+    for (int start : {0, 1, 2, 3, 5}) {
+        for (int count : {0, 1, 3, 4, 5, 8, 17, 40}) {
+            SCOPED_TRACE(start * 100 + count);
+            Canvas c(2, kRows, 32, 0xABCDEF);
+            COLUMN_SPAN span{};
+            ASSERT_TRUE(GetBitmapColumn(c.dc, 1, 0, kRows - 1, &span));
+            StreamBitmapColumn(span.bits + start, from.data(), count);
+            for (int y = 0; y < kRows; ++y) {
+                const bool copied = y >= start && y < start + count;
+                EXPECT_EQ(GetPixel(c.dc, 1, y), copied ? from[static_cast<std::size_t>(y - start)] : 0xABCDEFu) << y;
+                EXPECT_EQ(GetPixel(c.dc, 0, y), 0xABCDEFu) << y;
+            }
+        }
+    }
+}
+
 TEST_F(Gdi, ThereIsNoColumnOutsideA32BitMemoryBitmap) {
     Canvas c(4, 5);
     const struct {

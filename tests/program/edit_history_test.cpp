@@ -182,6 +182,35 @@ TEST_F(EditHistoryTest, EveryCommandThatChangesPixelsCanBeUndoneAndRedone) {
     }
 }
 
+// A whole-image step keeps the image's own bitmap and the loop writes a new one, a column at a
+// time in blocks of rows: columns of many blocks, with a part block at the end, come out as the
+// rule makes them and undo to what they were.
+TEST_F(EditHistoryTest, TallWholeImageStepsFollowTheModelAndUndoExactly) {
+    window_ = StartWindow();
+    for (int height : {255, 256, 257, 1000}) {
+        SCOPED_TRACE(height);
+        TestImage image{3, height, {}};
+        for (int i = 0; i < 3 * height; ++i) image.pixels.push_back(static_cast<COLORREF>(i) * 2654435761u & 0xFFFFFF);
+        WriteBmp24(PathInTemp("tall.bmp"), image);
+        OpenThroughDialog(window_, PathInTemp("tall.bmp"));
+        Select(0, 0, 3, height);
+        for (const ModelOperation& op : kModelOperations) {
+            SCOPED_TRACE(op.name);
+            const TestImage before = ImageShown();
+            Run(op.command);
+            TestImage expected = before;
+            for (COLORREF& c : expected.pixels) c = op.rule(c);
+            ASSERT_EQ(ImageShown().pixels, expected.pixels);
+            Run(ID_EDIT_UNDO);
+            ASSERT_EQ(ImageShown().pixels, before.pixels);
+            Run(ID_EDIT_REDO);
+        }
+        for (std::size_t i = 0; i < std::size(kModelOperations); ++i) Run(ID_EDIT_UNDO);
+        EXPECT_EQ(ImageShown().pixels, image.pixels);
+        EXPECT_EQ(App.Modified, 0);  // back at the state opened, so the next open asks nothing
+    }
+}
+
 // A file opened from the recent list is held in its own 24 bits: its steps, undone and redone,
 // keep that format, so a save still writes 24 bits.
 TEST_F(EditHistoryTest, AnImageInItsFilesOwnDepthKeepsItThroughUndoAndRedo) {

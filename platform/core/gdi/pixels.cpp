@@ -1,5 +1,7 @@
 // Direct pixel access: the records behind the inline GetPixel/SetPixel, kept current for every DC,
 // the format conversion those leave to the core, and whole columns of 32-bpp bitmaps.
+#include <immintrin.h>
+
 #include "platform/core/gdi/internal.h"
 #include "platform/core/gdi/state.h"
 #include "platform/core/world.h"
@@ -79,6 +81,19 @@ namespace win32 {
 
 using namespace core::gdi;
 
+#if defined(__x86_64__)
+namespace {
+
+// count pixels, a multiple of 8, to an address aligned to 32 bytes.
+[[gnu::target("avx2")]] void StreamLines(DWORD* to, const DWORD* from, int count) {
+    for (int i = 0; i < count; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+}
+
+}  // namespace
+#endif
+
 BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span) {
     const DeviceContext* dc = DcOf(hdc);
     DcView view;
@@ -93,6 +108,22 @@ BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* spa
     span->last = last;
     core::Touch(b);  // the caller may write through the pointer
     return TRUE;
+}
+
+void StreamBitmapColumn(DWORD* to, const DWORD* from, int count) {
+    int i = 0;
+#if defined(__x86_64__)
+    // 32-byte stores only: 16-byte ones measured no faster than plain stores for the heavier rules,
+    // and 64-byte ones slower still.
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        for (; i < count && reinterpret_cast<std::uintptr_t>(to + i) % 32 != 0; ++i) to[i] = from[i];
+        const int whole = i + (count - i) / 8 * 8;
+        StreamLines(to + i, from + i, whole - i);
+        i = whole;
+    }
+#endif
+    for (; i < count; ++i) to[i] = from[i];
 }
 
 }  // namespace win32
