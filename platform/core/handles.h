@@ -88,7 +88,6 @@ public:
         std::size_t index = (value >> detail::kHandleIndexShift) & detail::kHandleIndexMask;
         return index < slots_.size() ? index : 0;
     }
-    std::size_t SlotCount() const { return slots_.size(); }
 
     template <class F>
     void ForEach(F&& f) const {
