@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "history/edit_history.h"
 #include "resources/resource_ids.h"
 #include "storage/bitmap_files.h"
 
@@ -40,7 +41,10 @@ HWND StartMainWindow(HINSTANCE instance, int showCommand) {
 int RunMessageLoop(HINSTANCE instance) {
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     MSG message{};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    for (;;) {
+        // An empty queue is the user looking at the result: the time to get ready for the next command.
+        while (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && PrepareNextHistoryStep()) {}
+        if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
         if (!TranslateAcceleratorA(message.hwnd, accelerators, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);

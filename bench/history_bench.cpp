@@ -24,11 +24,28 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double MillisecondsOf(const std::function<void()>& step) {
+double Time(const std::function<void()>& step) {
     const auto start = std::chrono::steady_clock::now();
     step();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double MillisecondsOf(const std::function<void()>& step) {
+    const double ms = Time(step);
     HandleWhatIsDue();
+    return ms;
+}
+
+// The command timed, then what the loop does before the next, with the copy for the next step
+// that the program makes once its queue is empty timed apart.
+double CommandThenWait(WORD command, std::vector<double>& copies) {
+    Program& p = TheProgram();
+    const double ms = Time([&] { DispatchCommand(p.window, command); });
+    DispatchWhatIsQueued();
+    copies.push_back(Time([] {
+        while (PrepareNextHistoryStep()) {}
+    }));
+    p.backend->ClearRecords();
     return ms;
 }
 
@@ -64,9 +81,9 @@ void UndoRedo(benchmark::State& state, WORD command) {
 void Undo(benchmark::State& s) { UndoRedo(s, ID_EDIT_UNDO); }
 void Redo(benchmark::State& s) { UndoRedo(s, ID_EDIT_REDO); }
 
-// A whole-image command with its step kept, once the history has reached its bound (each step
-// then drops the oldest, whose memory the new one reuses), beside the same command whose step is
-// over the bound and so not kept, timed before.
+// A whole-image command with its step kept, once the history has reached its bound (each copy
+// for the next step then takes the memory of the oldest), beside the same command whose step is
+// over the bound and so not kept, timed before. copy_ms: the copy, made while the program waits.
 void KeptStep(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
     App.History.limitBytes = 1;
@@ -77,24 +94,26 @@ void KeptStep(benchmark::State& state, WORD command) {
     for (int i = 0; i < 15; ++i) without.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
     App.History.limitBytes = kHistoryBound;
     for (int i = 0; i < 4; ++i) MillisecondsOf([&] { DispatchCommand(p.window, command); });
-    std::vector<double> kept;
+    std::vector<double> kept, copies;
     for (auto _ : state) {
-        kept.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
+        kept.push_back(CommandThenWait(command, copies));
         state.SetIterationTime(kept.back() / 1000);
     }
     state.counters["without_history_ms"] = Median(without);
     state.counters["ratio"] = Median(kept) / Median(without);
+    state.counters["copy_ms"] = Median(copies);
     ClearHistory(p.window);
 }
-// The same while the history grows: every step needs memory of its own, which the loop then
-// writes for the first time.
+// The same while the history grows: every copy for the next step needs memory of its own.
 void GrowingStep(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
+    ClearHistory(p.window);
+    App.History.limitBytes = kHistoryBound * 8;
+    HandleWhatIsDue();
+    std::vector<double> copies;
+    for (auto _ : state) state.SetIterationTime(CommandThenWait(command, copies) / 1000);
+    state.counters["copy_ms"] = Median(copies);
     App.History.limitBytes = kHistoryBound;
-    for (auto _ : state) {
-        ClearHistory(p.window);
-        state.SetIterationTime(MillisecondsOf([&] { DispatchCommand(p.window, command); }) / 1000);
-    }
     ClearHistory(p.window);
 }
 void Invert(benchmark::State& s) { KeptStep(s, ID_IMAGE_INVERT); }

@@ -56,11 +56,18 @@ inline Program& TheProgram() {
     return program;
 }
 
-// What the program's loop does between two commands: the repaint the last one asked for, and any
-// message due. Untimed, so that a dialog's loop does not paint the previous command's result.
-inline void HandleWhatIsDue() {
+// The repaint the last command asked for, and any message due.
+inline void DispatchWhatIsQueued() {
     win32::MSG msg;
     for (int i = 0; i < 1000 && win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE); ++i)
         win32::DispatchMessageA(&msg);
+}
+
+// What the program's loop does between two commands: the queued messages, then, the queue empty,
+// the copy for the next step. Untimed, so that a dialog's loop does not paint the previous
+// command's result.
+inline void HandleWhatIsDue() {
+    DispatchWhatIsQueued();
+    while (PrepareNextHistoryStep()) {}
     TheProgram().backend->ClearRecords();
 }

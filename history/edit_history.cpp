@@ -64,6 +64,16 @@ void DeleteStep(HistoryStep& step) {
     DeleteObject(step.pixels);
 }
 
+// The image is about to change: the spare no longer holds any of it.
+void ForgetCopy() {
+    H().spareCopyOf = nullptr;
+    H().spareCopied = 0;
+}
+
+bool CopyReady() {
+    return H().spare && H().spareCopyOf == App.ImageBitmap && H().spareCopied == App.ImageWidth;
+}
+
 std::size_t SpareBytes() {
     BITMAP record{};
     if (!H().spare || !GetObjectA(H().spare, sizeof record, &record)) return 0;
@@ -75,6 +85,7 @@ HBITMAP TakeSpare() {
     H().bytes -= SpareBytes();
     HBITMAP spare = H().spare;
     H().spare = nullptr;
+    ForgetCopy();
     return spare;
 }
 
@@ -122,6 +133,7 @@ void ShowHistoryItems(HWND window) {
 // nothing changed.
 bool ExchangeWithImage(HistoryStep& step) {
     if (!step.pixels) return true;
+    ForgetCopy();
     if (WholeImage(step.area)) {
         // The step holds a whole image: the bitmaps themselves change places.
         SelectObject(App.WorkSurface, step.pixels);
@@ -172,6 +184,8 @@ void ForgetAll(HWND window) {
 
 void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) {
     EditHistory& h = H();
+    const bool copyReady = CopyReady();
+    ForgetCopy();
     DropRedoable();
     HistoryStep step{nullptr, ClippedRegion(startX, startY, endX, endY), sizeof(HistoryStep)};
     step.bytes += PixelBytes(step.area);
@@ -185,16 +199,23 @@ void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) 
     std::size_t oldest = 0, kept = h.bytes - SpareBytes();
     while (oldest < h.steps.size() && kept + step.bytes > LimitBytes()) kept -= h.steps[oldest++].bytes;
     DropOldest(oldest);
-    HBITMAP next = whole ? TakeWholeImageBitmap() : nullptr;
-    DropSpare();
-    if (whole && next) {
+    HBITMAP next = nullptr;
+    if (whole && copyReady) {
+        // The loop works on the image in place, as it does without a history.
+        step.pixels = TakeSpare();
+    } else if (whole) {
+        next = TakeWholeImageBitmap();
+    }
+    // A spare that still fits stays, for the next copy.
+    if (h.bytes + step.bytes > LimitBytes()) DropSpare();
+    if (next) {
         // The image's own bitmap becomes the step untouched; the loop reads it and writes the new one.
         step.pixels = App.ImageBitmap;
         SelectObject(App.WorkSurface, next);
         App.ImageBitmap = next;
         h.surfaceHeld = SelectObject(StepSurface(), step.pixels);
         h.loopReadsStep = 1;
-    } else if (Width(step.area) > 0) {
+    } else if (!step.pixels && Width(step.area) > 0) {
         step.pixels = CopyOfArea(step.area);
     }
     if (Width(step.area) > 0 && !step.pixels) {
@@ -206,6 +227,40 @@ void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) 
     h.bytes += step.bytes;
     h.done = h.steps.size();
     ShowHistoryItems(window);
+}
+
+BOOL PrepareNextHistoryStep() {
+    EditHistory& h = H();
+    if (!App.ImageBitmap || App.ImageWidth <= 0 || App.ImageHeight <= 0 || CopyReady()) return FALSE;
+    const RECT whole{0, 0, App.ImageWidth, App.ImageHeight};
+    if (!h.spare) {
+        // The room the next whole-image step would make, except that the newest step that can be
+        // undone stays: the copy is not worth the last undo.
+        const std::size_t stepBytes = sizeof(HistoryStep) + PixelBytes(whole);
+        std::size_t oldest = 0, kept = h.bytes;
+        while (kept + stepBytes > LimitBytes() && oldest + 1 < h.done) kept -= h.steps[oldest++].bytes;
+        if (kept + stepBytes > LimitBytes()) return FALSE;
+        DropOldest(oldest);
+    }
+    if (!h.spare) {
+        h.spare = CreateCompatibleBitmap(App.WorkSurface, App.ImageWidth, App.ImageHeight);
+        if (!h.spare) return FALSE;
+        h.bytes += PixelBytes(whole);
+    }
+    if (h.spareCopyOf != App.ImageBitmap) {
+        h.spareCopyOf = App.ImageBitmap;
+        h.spareCopied = 0;
+    }
+    // Slices of about 4 MB: a few milliseconds at most, even where each page is new to the process.
+    constexpr long long kSliceBytes = 4 << 20;
+    const INT columns = static_cast<INT>(std::clamp<long long>(
+        kSliceBytes / (4LL * App.ImageHeight), 1, App.ImageWidth - h.spareCopied));
+    HDC surface = StepSurface();
+    HGDIOBJ held = SelectObject(surface, h.spare);
+    BitBlt(surface, h.spareCopied, 0, columns, App.ImageHeight, App.WorkSurface, h.spareCopied, 0, SRCCOPY);
+    SelectObject(surface, held);
+    h.spareCopied += columns;
+    return CopyReady() ? FALSE : TRUE;
 }
 
 HDC ImageBeforeLoop() { return H().loopReadsStep ? H().surface : App.WorkSurface; }

@@ -28,6 +28,8 @@ struct EditHistory {
     win32::HGDIOBJ surfaceHeld;  // what that surface holds between uses
     win32::INT loopReadsStep;    // the running loop reads the image from the step on that surface
     win32::HBITMAP spare;        // a whole image's bitmap from a dropped step, for the next one
+    win32::HBITMAP spareCopyOf;  // the image bitmap whose columns [0, spareCopied) the spare holds as they are now
+    win32::INT spareCopied;
     win32::INT tooLargeTold;     // this image has had a step too large to keep, and the user was told
     win32::INT tooLargePending;  // the user is to be told when the command ends
 };

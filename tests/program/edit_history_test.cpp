@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/shell.h"
+#include "history/edit_history.h"
 #include "imaging/adjustments.h"
 #include "program/commands.h"
 #include "resources/resource_ids.h"
@@ -35,14 +36,23 @@ TestImage Sample() {
 
 std::size_t WholeStepBytes() { return kStepHeader + std::size_t{kWidth} * kHeight * 4; }
 
-class EditHistoryTest : public QuietProgramTest {
+// Every case runs with commands back to back and with the program waiting between them, when it
+// copies the image for the next step and the command then works in place.
+class EditHistoryTest : public QuietProgramTest, public testing::WithParamInterface<bool> {
 protected:
     HWND OpenSample() {
         window_ = StartWindow();
         WriteBmp24(PathInTemp("image.bmp"), Sample());
         OpenThroughDialog(window_, PathInTemp("image.bmp"));
+        Wait();
         backend().ClearRecords();
         return window_;
+    }
+    bool Waits() const { return GetParam(); }
+    void Wait() {
+        PumpUntilIdle();
+        if (Waits())
+            while (PrepareNextHistoryStep()) {}
     }
     void Select(INT startX, INT startY, INT endX, INT endY) {
         App.StartX = startX;
@@ -52,7 +62,7 @@ protected:
     }
     void Run(WORD command) {
         DispatchCommand(window_, command);
-        PumpUntilIdle();
+        Wait();
     }
     bool Grayed(WORD item) { return (GetMenuState(GetMenu(window_), item, MF_BYCOMMAND) & MF_GRAYED) != 0; }
     bool ButtonEnabled(WORD command) { return SendMessageA(App.Toolbar, TB_ISBUTTONENABLED, command, 0) != 0; }
@@ -99,7 +109,7 @@ struct Model {
     }
 };
 
-TEST_F(EditHistoryTest, UndoAndRedoChainsFollowAnIndependentModelOfTheOperations) {
+TEST_P(EditHistoryTest, UndoAndRedoChainsFollowAnIndependentModelOfTheOperations) {
     OpenSample();
     Model model{{Sample()}, 0};
     std::uint32_t seed = 7;
@@ -132,7 +142,7 @@ TEST_F(EditHistoryTest, UndoAndRedoChainsFollowAnIndependentModelOfTheOperations
     }
 }
 
-TEST_F(EditHistoryTest, EveryCommandThatChangesPixelsCanBeUndoneAndRedone) {
+TEST_P(EditHistoryTest, EveryCommandThatChangesPixelsCanBeUndoneAndRedone) {
     struct Case {
         const char* name;
         WORD command;
@@ -185,7 +195,7 @@ TEST_F(EditHistoryTest, EveryCommandThatChangesPixelsCanBeUndoneAndRedone) {
 // A whole-image step keeps the image's own bitmap and the loop writes a new one, a column at a
 // time in blocks of rows: columns of many blocks, with a part block at the end, come out as the
 // rule makes them and undo to what they were.
-TEST_F(EditHistoryTest, TallWholeImageStepsFollowTheModelAndUndoExactly) {
+TEST_P(EditHistoryTest, TallWholeImageStepsFollowTheModelAndUndoExactly) {
     window_ = StartWindow();
     for (int height : {255, 256, 257, 1000}) {
         SCOPED_TRACE(height);
@@ -211,9 +221,45 @@ TEST_F(EditHistoryTest, TallWholeImageStepsFollowTheModelAndUndoExactly) {
     }
 }
 
+// The copy is made a slice at a time: one left half done is never taken, and a change to the
+// image in between starts it again from the first column.
+TEST_P(EditHistoryTest, ACopyInterruptedByACommandOrAnUndoIsNeverTakenHalfDone) {
+    window_ = StartWindow();
+    constexpr int kWide = 600, kTall = 4096;  // a slice of the copy is 256 columns of this height
+    TestImage image{kWide, kTall, {}};
+    for (int i = 0; i < kWide * kTall; ++i) image.pixels.push_back(static_cast<COLORREF>(i) * 2654435761u & 0xFFFFFF);
+    WriteBmp24(PathInTemp("tall.bmp"), image);
+    OpenThroughDialog(window_, PathInTemp("tall.bmp"));
+    Wait();
+    Select(0, 0, kWide, kTall);
+    auto apply = [](TestImage picture, const ModelOperation& op) {
+        for (COLORREF& c : picture.pixels) c = op.rule(c);
+        return picture;
+    };
+    const ModelOperation &invert = kModelOperations[0], &grey = kModelOperations[3];
+    auto command = [&](WORD id) {
+        DispatchCommand(window_, id);
+        PumpUntilIdle();
+    };
+    command(invert.command);
+    const TestImage inverted = apply(image, invert);
+    ASSERT_TRUE(PrepareNextHistoryStep()) << "two slices remain";
+    command(grey.command);
+    ASSERT_EQ(ImageShown().pixels, apply(inverted, grey).pixels);
+    ASSERT_TRUE(PrepareNextHistoryStep());
+    command(ID_EDIT_UNDO);
+    ASSERT_EQ(ImageShown().pixels, inverted.pixels);
+    while (PrepareNextHistoryStep()) {}
+    command(grey.command);
+    command(ID_EDIT_UNDO);
+    EXPECT_EQ(ImageShown().pixels, inverted.pixels);
+    command(ID_EDIT_UNDO);
+    EXPECT_EQ(ImageShown().pixels, image.pixels);
+}
+
 // A file opened from the recent list is held in its own 24 bits: its steps, undone and redone,
 // keep that format, so a save still writes 24 bits.
-TEST_F(EditHistoryTest, AnImageInItsFilesOwnDepthKeepsItThroughUndoAndRedo) {
+TEST_P(EditHistoryTest, AnImageInItsFilesOwnDepthKeepsItThroughUndoAndRedo) {
     WriteBmp24(PathInTemp("image.bmp"), Sample());
     OpenSettingsRoot(kRecentRoot);
     WriteSettingString("LastFile", "LastFile1", PathInTemp("image.bmp").c_str());
@@ -243,7 +289,7 @@ TEST_F(EditHistoryTest, AnImageInItsFilesOwnDepthKeepsItThroughUndoAndRedo) {
     EXPECT_EQ(ReadFileBytes(PathInTemp("saved.bmp"))[28], 24) << "biBitCount";
 }
 
-TEST_F(EditHistoryTest, UndoShowsTheEarlierPixelsOnTheCanvas) {
+TEST_P(EditHistoryTest, UndoShowsTheEarlierPixelsOnTheCanvas) {
     OpenSample();
     const COLORREF inside = GetPixel(App.WorkSurface, 3, 3);  // away from the marquee
     Run(ID_IMAGE_INVERT);
@@ -255,7 +301,7 @@ TEST_F(EditHistoryTest, UndoShowsTheEarlierPixelsOnTheCanvas) {
     EXPECT_EQ(PixelAt(window_, 3, App.ToolbarOffset + 3), inside);
 }
 
-TEST_F(EditHistoryTest, ModifiedIsZeroExactlyAtTheStateLastOpenedOrSaved) {
+TEST_P(EditHistoryTest, ModifiedIsZeroExactlyAtTheStateLastOpenedOrSaved) {
     OpenSample();
     Run(ID_IMAGE_INVERT);
     EXPECT_EQ(App.Modified, 1);
@@ -294,7 +340,7 @@ TEST_F(EditHistoryTest, ModifiedIsZeroExactlyAtTheStateLastOpenedOrSaved) {
     EXPECT_EQ(App.Modified, 1);
 }
 
-TEST_F(EditHistoryTest, TheItemsAndButtonsAreGreyedWhenThereIsNothingToUndoOrRedo) {
+TEST_P(EditHistoryTest, TheItemsAndButtonsAreGreyedWhenThereIsNothingToUndoOrRedo) {
     window_ = StartWindow();
     ExpectOffered(false, false);
     WriteBmp24(PathInTemp("image.bmp"), Sample());
@@ -315,7 +361,7 @@ TEST_F(EditHistoryTest, TheItemsAndButtonsAreGreyedWhenThereIsNothingToUndoOrRed
     EXPECT_EQ(ImageShown().pixels, Sample().pixels) << "opening forgot every step";
 }
 
-TEST_F(EditHistoryTest, CtrlZUndoesAndCtrlYAndCtrlShiftZRedo) {
+TEST_P(EditHistoryTest, CtrlZUndoesAndCtrlYAndCtrlShiftZRedo) {
     OpenSample();
     HACCEL keys = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     Run(ID_IMAGE_INVERT);
@@ -333,7 +379,7 @@ TEST_F(EditHistoryTest, CtrlZUndoesAndCtrlYAndCtrlShiftZRedo) {
     EXPECT_EQ(ImageShown().pixels, inverted.pixels);
 }
 
-TEST_F(EditHistoryTest, AStepHoldsOnlyItsSelectionInsideTheImage) {
+TEST_P(EditHistoryTest, AStepHoldsOnlyItsSelectionInsideTheImage) {
     OpenSample();
     struct Case {
         INT sx, sy, ex, ey;
@@ -354,25 +400,44 @@ TEST_F(EditHistoryTest, AStepHoldsOnlyItsSelectionInsideTheImage) {
     }
 }
 
-TEST_F(EditHistoryTest, TheOldestStepsGoWhenTheHistoryWouldPassItsBound) {
-    OpenSample();
+// The copy made while the program waits counts against the bound like the step it becomes, so a
+// waiting program holds one whole-image step less.
+TEST_P(EditHistoryTest, TheOldestStepsGoWhenTheHistoryWouldPassItsBound) {
     App.History.limitBytes = WholeStepBytes() * 5 / 2;
+    OpenSample();
     std::vector<TestImage> states{ImageShown()};
     for (WORD command : {ID_IMAGE_INVERT, ID_EXTRACT_RED, ID_IMAGE_INVERT, ID_IMAGE_GRAYSCALE}) {
         Run(command);
         states.push_back(ImageShown());
         EXPECT_LE(App.History.bytes, App.History.limitBytes);
     }
+    const std::size_t kept = Waits() ? 1 : 2;
+    for (std::size_t i = 0; i < kept; ++i) Run(ID_EDIT_UNDO);
+    const TestImage& oldest = states[states.size() - 1 - kept];
+    EXPECT_EQ(ImageShown().pixels, oldest.pixels);
     Run(ID_EDIT_UNDO);
-    Run(ID_EDIT_UNDO);
-    EXPECT_EQ(ImageShown().pixels, states[2].pixels);
-    Run(ID_EDIT_UNDO);
-    EXPECT_EQ(ImageShown().pixels, states[2].pixels) << "the two oldest steps are gone";
+    EXPECT_EQ(ImageShown().pixels, oldest.pixels) << "the oldest steps are gone";
     ExpectOffered(false, true);
     EXPECT_EQ(App.Modified, 1) << "the opened state is out of reach";
 }
 
-TEST_F(EditHistoryTest, AStepLargerThanTheBoundIsNotKeptAndTheUserIsToldOnce) {
+// Under a bound that holds one whole-image step, the copy would cost the one undo: none is made.
+TEST_P(EditHistoryTest, TheCopyForTheNextStepNeverTakesTheLastUndo) {
+    App.History.limitBytes = WholeStepBytes() * 3 / 2;
+    OpenSample();
+    Run(ID_IMAGE_INVERT);
+    while (PrepareNextHistoryStep()) {}
+    EXPECT_LE(App.History.bytes, App.History.limitBytes);
+    Run(ID_EXTRACT_RED);
+    while (PrepareNextHistoryStep()) {}
+    Run(ID_EDIT_UNDO);
+    TestImage inverted = Sample();
+    for (COLORREF& c : inverted.pixels) c = kModelOperations[0].rule(c);
+    EXPECT_EQ(ImageShown().pixels, inverted.pixels);
+    ExpectOffered(false, true);
+}
+
+TEST_P(EditHistoryTest, AStepLargerThanTheBoundIsNotKeptAndTheUserIsToldOnce) {
     OpenSample();
     App.History.limitBytes = WholeStepBytes() - 1;
     Select(1, 1, 2, 2);
@@ -398,7 +463,7 @@ TEST_F(EditHistoryTest, AStepLargerThanTheBoundIsNotKeptAndTheUserIsToldOnce) {
     EXPECT_EQ(App.Modified, 1);
 }
 
-TEST_F(EditHistoryTest, ACancelledOrFailedCommandLeavesNoStep) {
+TEST_P(EditHistoryTest, ACancelledOrFailedCommandLeavesNoStep) {
     OpenSample();
     Run(ID_IMAGE_INVERT);
     const std::size_t bytes = App.History.bytes;
@@ -416,5 +481,9 @@ TEST_F(EditHistoryTest, ACancelledOrFailedCommandLeavesNoStep) {
     Run(ID_EDIT_UNDO);
     EXPECT_EQ(ImageShown().pixels, Sample().pixels) << "one undo reaches the opened image";
 }
+
+INSTANTIATE_TEST_SUITE_P(, EditHistoryTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "ProgramWaitsBetweenCommands" : "CommandsBackToBack";
+});
 
 }  // namespace
