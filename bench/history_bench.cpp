@@ -83,7 +83,8 @@ void Redo(benchmark::State& s) { UndoRedo(s, ID_EDIT_REDO); }
 
 // A whole-image command with its step kept, once the history has reached its bound (each copy
 // for the next step then takes the memory of the oldest), beside the same command whose step is
-// over the bound and so not kept, timed before. copy_ms: the copy, made while the program waits.
+// over the bound and so not kept, timed before; each starts with caches that hold none of the
+// image, as a user's command does. copy_ms: the copy, made while the program waits.
 void KeptStep(benchmark::State& state, WORD command) {
     Program& p = TheProgram();
     App.History.limitBytes = 1;
@@ -91,11 +92,15 @@ void KeptStep(benchmark::State& state, WORD command) {
     DispatchCommand(p.window, command);
     HandleWhatIsDue();
     std::vector<double> without;
-    for (int i = 0; i < 15; ++i) without.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
+    for (int i = 0; i < 15; ++i) {
+        EmptyCaches();
+        without.push_back(MillisecondsOf([&] { DispatchCommand(p.window, command); }));
+    }
     App.History.limitBytes = kHistoryBound;
     for (int i = 0; i < 4; ++i) MillisecondsOf([&] { DispatchCommand(p.window, command); });
     std::vector<double> kept, copies;
     for (auto _ : state) {
+        EmptyCaches();
         kept.push_back(CommandThenWait(command, copies));
         state.SetIterationTime(kept.back() / 1000);
     }

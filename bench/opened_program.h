@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "bench/noise_bmp.h"
@@ -54,6 +55,13 @@ struct Program {
 inline Program& TheProgram() {
     static Program program;
     return program;
+}
+
+// Nothing of the image or the peer's pixels in the caches, as when a user gives a command seconds
+// after the last one.
+inline void EmptyCaches() {
+    static std::vector<char> scratch(std::size_t{96} << 20);
+    for (std::size_t i = 0; i < scratch.size(); i += 64) ++scratch[i];
 }
 
 // The repaint the last command asked for, and any message due.

@@ -38,17 +38,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Times the program's command and OpenCV's equivalent once per iteration, the command as the
-// benchmark's own time.
+// benchmark's own time. Each starts with empty caches: what the program copied while it waited
+// would otherwise hand its command a warm image.
 void SideBySide(benchmark::State& state, const std::function<void()>& command, const std::function<void()>& peer) {
     double programSeconds = 0, peerSeconds = 0;
     HandleWhatIsDue();
     for (auto _ : state) {
+        EmptyCaches();
         auto start = Clock::now();
         command();
+        auto finished = Clock::now();
+        EmptyCaches();
         auto middle = Clock::now();
         peer();
         auto end = Clock::now();
-        double commandTime = std::chrono::duration<double>(middle - start).count();
+        double commandTime = std::chrono::duration<double>(finished - start).count();
         state.SetIterationTime(commandTime);
         programSeconds += commandTime;
         peerSeconds += std::chrono::duration<double>(end - middle).count();

@@ -88,8 +88,8 @@ template <class Rule, class Rows>
 void MapColumn(const ColumnSpan& column, const Rule& rule, const Rows& rows) {
     const win32::HDC from = ImageBeforeLoop();
     RowRange inside{column.first, column.last};
-    const std::uint32_t* image = ColumnRows(from, column.x, 0, inside);
     std::uint32_t* work = ColumnRows(App.WorkSurface, column.x, 0, inside);
+    const std::uint32_t* image = from == App.WorkSurface ? work : ColumnRows(from, column.x, 0, inside);
     WalkColumn(
         column, inside,
         [&rule, from](int x, int y) {

@@ -95,10 +95,11 @@ namespace {
 #endif
 
 BOOL GetBitmapColumn(HDC hdc, int x, int firstRow, int lastRow, COLUMN_SPAN* span) {
+    // Only a memory DC hands out columns, and it draws its bitmap unclipped: no view is needed.
     const DeviceContext* dc = DcOf(hdc);
-    DcView view;
-    if (!span || !dc || dc->kind != DcKind::Memory || !ViewOf(*dc, &view) || !view.bitmap) return FALSE;
-    core::Bitmap& b = *view.bitmap;
+    core::Bitmap* bitmap = span && dc && dc->kind == DcKind::Memory ? S().bitmaps.Get(dc->bitmap) : nullptr;
+    if (!bitmap) return FALSE;
+    core::Bitmap& b = *bitmap;
     if (b.bitsPerPixel != 32 || b.layout != core::PixelLayout::Columns || x < 0 || x >= b.width) return FALSE;
     int first = firstRow > 0 ? firstRow : 0;
     int last = lastRow < b.height - 1 ? lastRow : b.height - 1;
