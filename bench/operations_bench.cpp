@@ -39,15 +39,21 @@ using Clock = std::chrono::steady_clock;
 
 // Times the program's command and OpenCV's equivalent once per iteration, the command as the
 // benchmark's own time. Each starts with empty caches: what the program copied while it waited
-// would otherwise hand its command a warm image.
-void SideBySide(benchmark::State& state, const std::function<void()>& command, const std::function<void()>& peer) {
-    double programSeconds = 0, peerSeconds = 0;
+// would otherwise hand its command a warm image. A command with a dialog may set answeredAt
+// when the user's answer is given: its time then runs from there, and the whole command's time
+// is reported apart.
+void SideBySide(benchmark::State& state, const std::function<void()>& command, const std::function<void()>& peer,
+                Clock::time_point* answeredAt = nullptr) {
+    double programSeconds = 0, peerSeconds = 0, wholeSeconds = 0;
     HandleWhatIsDue();
     for (auto _ : state) {
         EmptyCaches();
         auto start = Clock::now();
+        if (answeredAt) *answeredAt = start;
         command();
         auto finished = Clock::now();
+        wholeSeconds += std::chrono::duration<double>(finished - start).count();
+        if (answeredAt) start = *answeredAt;
         EmptyCaches();
         auto middle = Clock::now();
         peer();
@@ -61,6 +67,7 @@ void SideBySide(benchmark::State& state, const std::function<void()>& command, c
     double n = static_cast<double>(state.iterations());
     state.counters["opencv_ms"] = peerSeconds / n * 1000;
     state.counters["ratio"] = programSeconds / peerSeconds;
+    if (answeredAt) state.counters["with_dialog_ms"] = wholeSeconds / n * 1000;
 }
 
 void Command(benchmark::State& state, WORD id, const std::function<void()>& peer) {
@@ -71,23 +78,25 @@ void Command(benchmark::State& state, WORD id, const std::function<void()>& peer
     SideBySide(state, [&] { DispatchCommand(p.window, id); }, peer);
 }
 
-// The command with its dialog answered as a user would: sliders set, then OK.
+// The command with its dialog answered as a user would: sliders set, then OK, timed from OK.
 void CommandWithDialog(benchmark::State& state, WORD id, int dialog, std::vector<std::pair<int, int>> sliders,
                        const std::function<void()>& peer) {
     Program& p = TheProgram();
     App.StartX = App.StartY = 0;
     App.EndX = kWidth;
     App.EndY = kHeight;
+    Clock::time_point answeredAt;
     SideBySide(
         state,
         [&] {
             p.backend->OnDialog(dialog, [&](HWND d) {
                 for (auto [slider, position] : sliders) SendDlgItemMessageA(d, slider, TBM_SETPOS, TRUE, position);
+                answeredAt = Clock::now();
                 p.backend->Click(d, IDOK);
             });
             DispatchCommand(p.window, id);
         },
-        peer);
+        peer, &answeredAt);
 }
 
 // The opened image's pixels for OpenCV: rows of red, green, blue, 0.

@@ -74,6 +74,19 @@ bool CopyReady() {
     return H().spare && H().spareCopyOf == App.ImageBitmap && H().spareCopied == App.ImageWidth;
 }
 
+// A copy that was ready before an area of the image changed is ready again once that area is
+// copied too.
+void CopyAreaIntoSpare(const RECT& area) {
+    EditHistory& h = H();
+    if (!h.spare || Width(area) <= 0 || Height(area) <= 0) return;
+    HDC surface = StepSurface();
+    HGDIOBJ held = SelectObject(surface, h.spare);
+    BitBlt(surface, area.left, area.top, Width(area), Height(area), App.WorkSurface, area.left, area.top, SRCCOPY);
+    SelectObject(surface, held);
+    h.spareCopyOf = App.ImageBitmap;
+    h.spareCopied = App.ImageWidth;
+}
+
 std::size_t SpareBytes() {
     BITMAP record{};
     if (!H().spare || !GetObjectA(H().spare, sizeof record, &record)) return 0;
@@ -133,6 +146,7 @@ void ShowHistoryItems(HWND window) {
 // nothing changed.
 bool ExchangeWithImage(HistoryStep& step) {
     if (!step.pixels) return true;
+    const bool copyReady = CopyReady();
     ForgetCopy();
     if (WholeImage(step.area)) {
         // The step holds a whole image: the bitmaps themselves change places.
@@ -148,6 +162,7 @@ bool ExchangeWithImage(HistoryStep& step) {
     SelectObject(surface, held);
     DeleteObject(step.pixels);
     step.pixels = current;
+    if (copyReady) CopyAreaIntoSpare(step.area);
     return true;
 }
 
@@ -217,6 +232,7 @@ void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) 
         h.loopReadsStep = 1;
     } else if (!step.pixels && Width(step.area) > 0) {
         step.pixels = CopyOfArea(step.area);
+        if (copyReady) h.copyAfterLoop = step.area;
     }
     if (Width(step.area) > 0 && !step.pixels) {
         ForgetAll(window);
@@ -271,6 +287,8 @@ void EndHistoryStep(HWND window) {
         SelectObject(h.surface, h.surfaceHeld);
         h.loopReadsStep = 0;
     }
+    CopyAreaIntoSpare(h.copyAfterLoop);
+    h.copyAfterLoop = RECT{};
     if (!h.tooLargePending) return;
     h.tooLargePending = 0;
     if (h.tooLargeTold) return;

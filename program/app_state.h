@@ -30,6 +30,7 @@ struct EditHistory {
     win32::HBITMAP spare;        // a whole image's bitmap from a dropped step, for the next one
     win32::HBITMAP spareCopyOf;  // the image bitmap whose columns [0, spareCopied) the spare holds as they are now
     win32::INT spareCopied;
+    win32::RECT copyAfterLoop;   // the area the running loop changes, copied into the spare after it
     win32::INT tooLargeTold;     // this image has had a step too large to keep, and the user was told
     win32::INT tooLargePending;  // the user is to be told when the command ends
 };

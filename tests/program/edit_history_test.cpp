@@ -64,6 +64,21 @@ protected:
         DispatchCommand(window_, command);
         Wait();
     }
+    // Without the program's wait for the user after it, whatever the case.
+    void RunBackToBack(WORD command) {
+        DispatchCommand(window_, command);
+        PumpUntilIdle();
+    }
+    // An image whose copy for the next step takes three slices: 256 columns of this height each.
+    TestImage OpenSlicedImage() {
+        window_ = StartWindow();
+        TestImage image{600, 4096, {}};
+        for (int i = 0; i < 600 * 4096; ++i) image.pixels.push_back(static_cast<COLORREF>(i) * 2654435761u & 0xFFFFFF);
+        WriteBmp24(PathInTemp("sliced.bmp"), image);
+        OpenThroughDialog(window_, PathInTemp("sliced.bmp"));
+        Wait();
+        return image;
+    }
     bool Grayed(WORD item) { return (GetMenuState(GetMenu(window_), item, MF_BYCOMMAND) & MF_GRAYED) != 0; }
     bool ButtonEnabled(WORD command) { return SendMessageA(App.Toolbar, TB_ISBUTTONENABLED, command, 0) != 0; }
     void ExpectOffered(bool undo, bool redo) {
@@ -224,36 +239,52 @@ TEST_P(EditHistoryTest, TallWholeImageStepsFollowTheModelAndUndoExactly) {
 // The copy is made a slice at a time: one left half done is never taken, and a change to the
 // image in between starts it again from the first column.
 TEST_P(EditHistoryTest, ACopyInterruptedByACommandOrAnUndoIsNeverTakenHalfDone) {
-    window_ = StartWindow();
-    constexpr int kWide = 600, kTall = 4096;  // a slice of the copy is 256 columns of this height
-    TestImage image{kWide, kTall, {}};
-    for (int i = 0; i < kWide * kTall; ++i) image.pixels.push_back(static_cast<COLORREF>(i) * 2654435761u & 0xFFFFFF);
-    WriteBmp24(PathInTemp("tall.bmp"), image);
-    OpenThroughDialog(window_, PathInTemp("tall.bmp"));
-    Wait();
-    Select(0, 0, kWide, kTall);
+    const TestImage image = OpenSlicedImage();
+    Select(0, 0, image.width, image.height);
     auto apply = [](TestImage picture, const ModelOperation& op) {
         for (COLORREF& c : picture.pixels) c = op.rule(c);
         return picture;
     };
     const ModelOperation &invert = kModelOperations[0], &grey = kModelOperations[3];
-    auto command = [&](WORD id) {
-        DispatchCommand(window_, id);
-        PumpUntilIdle();
-    };
-    command(invert.command);
+    RunBackToBack(invert.command);
     const TestImage inverted = apply(image, invert);
     ASSERT_TRUE(PrepareNextHistoryStep()) << "two slices remain";
-    command(grey.command);
+    RunBackToBack(grey.command);
     ASSERT_EQ(ImageShown().pixels, apply(inverted, grey).pixels);
     ASSERT_TRUE(PrepareNextHistoryStep());
-    command(ID_EDIT_UNDO);
+    RunBackToBack(ID_EDIT_UNDO);
     ASSERT_EQ(ImageShown().pixels, inverted.pixels);
     while (PrepareNextHistoryStep()) {}
-    command(grey.command);
-    command(ID_EDIT_UNDO);
+    RunBackToBack(grey.command);
+    RunBackToBack(ID_EDIT_UNDO);
     EXPECT_EQ(ImageShown().pixels, inverted.pixels);
-    command(ID_EDIT_UNDO);
+    RunBackToBack(ID_EDIT_UNDO);
+    EXPECT_EQ(ImageShown().pixels, image.pixels);
+}
+
+// After an edit or an undo of a selection only that area is copied again: the copy stays ready,
+// and the whole-image command after it still undoes to the image as it was.
+TEST_P(EditHistoryTest, ASelectionEditKeepsTheCopyReadyWithoutCopyingTheImageAgain) {
+    const TestImage image = OpenSlicedImage();
+    while (PrepareNextHistoryStep()) {}
+    TestImage edited = image;
+    for (int y = 100; y <= 300; ++y)
+        for (int x = 250; x <= 520; ++x) {
+            COLORREF& c = edited.pixels[static_cast<std::size_t>(y) * image.width + x];
+            c = kModelOperations[0].rule(c);
+        }
+    Select(250, 100, 520, 300);
+    RunBackToBack(ID_IMAGE_INVERT);
+    EXPECT_FALSE(PrepareNextHistoryStep()) << "nothing left to copy after the command";
+    RunBackToBack(ID_EDIT_UNDO);
+    EXPECT_FALSE(PrepareNextHistoryStep()) << "nothing left to copy after the undo";
+    RunBackToBack(ID_EDIT_REDO);
+    EXPECT_FALSE(PrepareNextHistoryStep()) << "nothing left to copy after the redo";
+    Select(0, 0, image.width, image.height);
+    RunBackToBack(ID_EXTRACT_RED);
+    RunBackToBack(ID_EDIT_UNDO);
+    EXPECT_EQ(ImageShown().pixels, edited.pixels);
+    RunBackToBack(ID_EDIT_UNDO);
     EXPECT_EQ(ImageShown().pixels, image.pixels);
 }
 
