@@ -109,6 +109,8 @@ private:
     core::ModalId AddModal(QWidget* widget, HWND owner);
     void Answer(core::ModalId id, int result, core::FileDialogResult file = {});
     void ShowCursorFrame();
+    // The window that takes the keyboard once `going` has gone.
+    QWidget* NextActive(QWidget* going);
 
     std::map<HWND, std::unique_ptr<Host>> hosts_;
     std::map<core::ModalId, Modal> modals_;
