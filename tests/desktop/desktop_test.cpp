@@ -274,7 +274,13 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     WriteBmp24(Path("picture.bmp"), original);
     std::string main;
     ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
-    std::string icons = program_->X("xprop -id " + main + " _NET_WM_ICON");
+    std::string icons;
+    WaitUntil(
+        [&] {
+            icons = program_->X("xprop -id " + main + " _NET_WM_ICON");
+            return icons.find("Icon (33 x 33)") != std::string::npos && icons.find("Icon (16 x 16)") != std::string::npos;
+        },
+        kWindowTimeout);
     EXPECT_NE(icons.find("Icon (33 x 33)"), std::string::npos) << "the large icon is not the window's";
     EXPECT_NE(icons.find("Icon (16 x 16)"), std::string::npos) << "the small icon is not the window's";
     ASSERT_NO_FATAL_FAILURE(OpenThroughDialog(main, Path("picture.bmp")));
@@ -556,6 +562,13 @@ TEST_F(DesktopTest, APngAnotherProgramCopiedIsPastedWithCtrlV) {
     ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
     program_->X("convert " + Quoted(Path("copied.bmp")) + " " + Quoted(Path("copied.png")));
     program_->X("xclip -selection clipboard -t image/png -i " + Quoted(Path("copied.png")) + " >/dev/null 2>&1");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return program_->X("xclip -selection clipboard -t TARGETS -o 2>/dev/null").find("image/png") !=
+                   std::string::npos;
+        },
+        kWindowTimeout))
+        << "the other program's PNG is not on the clipboard";
     program_->Keys(main, "ctrl+v");
     int left = 0, top = 0;
     EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
@@ -707,31 +720,49 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
         << "the pointer over the canvas is not the crosshair";
 
     // Blur, from the filter menu: the zoom menu opens with its mnemonic, the one to its left is
-    // the filter menu, whose first item is blur.
-    std::string zoomMenu;
-    ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+z", &zoomMenu));
-    program_->Press("Left");
-    std::string filterMenu = program_->NewWindow({main, zoomMenu}, kWindowTimeout);
-    ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
-    int menuX = 0, menuY = 0;
-    ASSERT_TRUE(program_->Origin(filterMenu, &menuX, &menuY)) << "the filter menu went before it was clicked";
-    program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12));
-    pointer.ForgetChanges();
-    program_->X("xdotool click 1");
-    // The cursors the server shows are followed as it reports them, so none is missed however
-    // briefly it shows; each picture the busy cursor shows is kept.
+    // the filter menu, whose first item is blur. The cursors the server shows are followed as it
+    // reports them, so none is missed however briefly it shows; each picture the busy cursor shows
+    // is kept. A click that closed the menu without blurring (no other cursor, the canvas as it
+    // was) is made again, as a user clicks again.
+    Screenshot unblurred = program_->Shoot();
+    ASSERT_NE(unblurred.width, 0);
+    // Where the pattern wraps round, a blur changes it: a block of the canvas holds many such edges.
+    auto blurred = [&] {
+        Screenshot shot = program_->Shoot();
+        for (int j = 100; j < 600 && shot.width != 0; ++j)
+            for (int i = 100; i < 700; ++i)
+                if (!(shot.At(x + i, y + j) == unblurred.At(x + i, y + j))) return true;
+        return false;
+    };
     bool busyShown = false;
     std::vector<std::vector<unsigned long>> busy;
-    for (unsigned long shown; (shown = pointer.NextCursor(kWindowTimeout)) != 0;) {
-        bool known = shown == crosshairSerial || shown == arrowSerial;
-        if (busyShown && known) break;
-        if (known) continue;
-        busyShown = true;
-        unsigned long serial = 0;
-        std::vector<unsigned long> now = pointer.Shape(&serial);
-        if (serial == shown && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
+    for (int click = 0; click < 3 && !busyShown; ++click) {
+        SCOPED_TRACE(click);
+        std::string zoomMenu;
+        ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+z", &zoomMenu));
+        program_->Press("Left");
+        std::string filterMenu = program_->NewWindow({main, zoomMenu}, kWindowTimeout);
+        ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
+        int menuX = 0, menuY = 0;
+        ASSERT_TRUE(program_->Origin(filterMenu, &menuX, &menuY)) << "the filter menu went before it was clicked";
+        program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12));
+        pointer.ForgetChanges();
+        program_->X("xdotool click 1");
+        for (unsigned long shown; (shown = pointer.NextCursor(kWindowTimeout)) != 0;) {
+            bool known = shown == crosshairSerial || shown == arrowSerial;
+            if (busyShown && known) break;
+            if (known) continue;
+            busyShown = true;
+            unsigned long serial = 0;
+            std::vector<unsigned long> now = pointer.Shape(&serial);
+            if (serial == shown && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
+        }
+        if (!busyShown) {
+            ASSERT_FALSE(blurred()) << "the image was blurred without another pointer; " << Ending();
+        }
     }
     EXPECT_TRUE(busyShown) << "the server showed no other pointer while the blur ran";
+    EXPECT_TRUE(WaitUntil(blurred, kWindowTimeout)) << "the blur did not change the image";
     int step = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
