@@ -278,7 +278,8 @@ TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolb
     WaitUntil(
         [&] {
             icons = program_->X("xprop -id " + main + " _NET_WM_ICON");
-            return icons.find("Icon (33 x 33)") != std::string::npos && icons.find("Icon (16 x 16)") != std::string::npos;
+            return icons.find("Icon (33 x 33)") != std::string::npos &&
+                   icons.find("Icon (16 x 16)") != std::string::npos;
         },
         kWindowTimeout);
     EXPECT_NE(icons.find("Icon (33 x 33)"), std::string::npos) << "the large icon is not the window's";
@@ -472,7 +473,8 @@ TEST_F(DesktopTest, ALargeImageScrolledToItsFarCornerShowsItsLastPixelThereAndAD
     const int right = x + width - 17 - 1, bottom = y + height - 17 - 20 - 1;
     ASSERT_TRUE(x >= 0 && y >= 0 && right - 300 >= x && bottom - 300 >= y && x + width <= XServer::kWidth &&
                 y + height <= XServer::kHeight)
-        << "the main window is not a whole window on the screen: " << width << " x " << height << " at " << x << ", " << y;
+        << "the main window is not a whole window on the screen: " << width << " x " << height << " at " << x
+        << ", " << y;
     const struct {
         const char* keys;
         int divisor;  // 1: each image pixel shown as multiplier x multiplier window pixels
@@ -720,12 +722,29 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
         << "the pointer over the canvas is not the crosshair";
 
     // Blur, from the filter menu: the zoom menu opens with its mnemonic, the one to its left is
-    // the filter menu, whose first item is blur. The cursors the server shows are followed as it
-    // reports them, so none is missed however briefly it shows; each picture the busy cursor shows
-    // is kept. A click that closed the menu without blurring (no other cursor, the canvas as it
-    // was) is made again, as a user clicks again.
+    // the filter menu, open at its first item, blur. The pointer stays over the canvas.
     Screenshot unblurred = program_->Shoot();
     ASSERT_NE(unblurred.width, 0);
+    std::string zoomMenu;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+z", &zoomMenu));
+    program_->Press("Left");
+    std::string filterMenu = program_->NewWindow({main, zoomMenu}, kWindowTimeout);
+    ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
+    pointer.ForgetChanges();
+    program_->Press("Return");
+    // The cursors the server shows are followed as it reports them, so none is missed however
+    // briefly it shows; each picture the busy cursor shows is kept.
+    bool busyShown = false;
+    std::vector<std::vector<unsigned long>> busy;
+    for (unsigned long shown; (shown = pointer.NextCursor(kWindowTimeout)) != 0;) {
+        bool known = shown == crosshairSerial || shown == arrowSerial;
+        if (busyShown && known) break;
+        if (known) continue;
+        busyShown = true;
+        unsigned long serial = 0;
+        std::vector<unsigned long> now = pointer.Shape(&serial);
+        if (serial == shown && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
+    }
     // Where the pattern wraps round, a blur changes it: a block of the canvas holds many such edges.
     auto blurred = [&] {
         Screenshot shot = program_->Shoot();
@@ -734,35 +753,8 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
                 if (!(shot.At(x + i, y + j) == unblurred.At(x + i, y + j))) return true;
         return false;
     };
-    bool busyShown = false;
-    std::vector<std::vector<unsigned long>> busy;
-    for (int click = 0; click < 3 && !busyShown; ++click) {
-        SCOPED_TRACE(click);
-        std::string zoomMenu;
-        ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+z", &zoomMenu));
-        program_->Press("Left");
-        std::string filterMenu = program_->NewWindow({main, zoomMenu}, kWindowTimeout);
-        ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
-        int menuX = 0, menuY = 0;
-        ASSERT_TRUE(program_->Origin(filterMenu, &menuX, &menuY)) << "the filter menu went before it was clicked";
-        program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12));
-        pointer.ForgetChanges();
-        program_->X("xdotool click 1");
-        for (unsigned long shown; (shown = pointer.NextCursor(kWindowTimeout)) != 0;) {
-            bool known = shown == crosshairSerial || shown == arrowSerial;
-            if (busyShown && known) break;
-            if (known) continue;
-            busyShown = true;
-            unsigned long serial = 0;
-            std::vector<unsigned long> now = pointer.Shape(&serial);
-            if (serial == shown && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
-        }
-        if (!busyShown) {
-            ASSERT_FALSE(blurred()) << "the image was blurred without another pointer; " << Ending();
-        }
-    }
+    EXPECT_TRUE(WaitUntil(blurred, kWindowTimeout)) << "Enter on the filter menu did not blur the image";
     EXPECT_TRUE(busyShown) << "the server showed no other pointer while the blur ran";
-    EXPECT_TRUE(WaitUntil(blurred, kWindowTimeout)) << "the blur did not change the image";
     int step = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
