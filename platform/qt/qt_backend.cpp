@@ -203,7 +203,26 @@ void QtBackend::DialogOpened(HWND dialog, HWND owner, const DialogTemplate& t) {
 }
 
 void QtBackend::DialogClosed(HWND dialog) {
-    Guarded([&] { hosts_.erase(dialog); });
+    Guarded([&] {
+        auto it = hosts_.find(dialog);
+        if (it == hosts_.end()) return;
+        QWidget* next = NextActive(it->second->Window());
+        hosts_.erase(it);
+        if (next) next->activateWindow();
+    });
+}
+
+// Without a window manager nothing moves the keyboard when a window goes. As when a dialog or box
+// ends, its owner takes it, or else the program's other shown window.
+QWidget* QtBackend::NextActive(QWidget* going) {
+    QWindow* owner = going && going->windowHandle() ? going->windowHandle()->transientParent() : nullptr;
+    QWidget* next = nullptr;
+    for (auto& [hwnd, host] : hosts_) {
+        QWidget* window = host->Window();
+        if (window == going || !window->isVisible()) continue;
+        if (!next || window->windowHandle() == owner) next = window;
+    }
+    return next;
 }
 
 void QtBackend::ScreenSize(int* width, int* height) {
@@ -250,8 +269,10 @@ bool QtBackend::PollModal(core::ModalId id, int* result, core::FileDialogResult*
     if (!it->second.answered) return false;
     *result = it->second.result;
     if (file) *file = it->second.file;
+    QWidget* next = NextActive(it->second.widget);
     delete it->second.widget;
     modals_.erase(it);
+    if (next) next->activateWindow();
     return true;
 }
 

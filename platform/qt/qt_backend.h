@@ -108,7 +108,10 @@ private:
     void Route(HWND hwnd, Own own);
     core::ModalId AddModal(QWidget* widget, HWND owner);
     void Answer(core::ModalId id, int result, core::FileDialogResult file = {});
-    void ShowCursorFrame();
+    // newCursor: the core set another cursor, rather than an animation moving on to its next frame.
+    void ShowCursorFrame(bool newCursor);
+    // The window that takes the keyboard once `going` has gone.
+    QWidget* NextActive(QWidget* going);
 
     std::map<HWND, std::unique_ptr<Host>> hosts_;
     std::map<core::ModalId, Modal> modals_;

@@ -1,8 +1,12 @@
 // Icon and cursor pictures, and the core's cursor on every window it hosts, shown at once: a long operation does not
 // return to Qt's loop before it ends. An animated cursor moves on to its next frame whenever its step is over, by a
 // timer while Qt's loop runs and with the progress texts while an operation runs.
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +67,7 @@ void QtBackend::CursorChanged(HCURSOR cursor) {
             cursor_.steps = std::move(shape.steps);
             cursor_.stepStart = NowMs();
         }
-        ShowCursorFrame();
+        ShowCursorFrame(true);
     });
 }
 
@@ -78,18 +82,29 @@ void QtBackend::AnimateCursor() {
             cursor_.stepStart += static_cast<std::uint64_t>(ms);
             cursor_.step = (cursor_.step + 1) % cursor_.steps.size();
         }
-        if (cursor_.step != before) ShowCursorFrame();
+        if (cursor_.step != before) ShowCursorFrame(false);
     });
 }
 
-void QtBackend::ShowCursorFrame() {
+void QtBackend::ShowCursorFrame(bool newCursor) {
     if (!cursor_.steps.empty()) {
         std::size_t frame = static_cast<std::size_t>(cursor_.steps[cursor_.step].frame);
         if (frame < cursor_.frames.size()) shownCursor_ = cursor_.frames[frame];
     } else if (!cursor_.frames.empty()) {
         shownCursor_ = cursor_.frames.front();
     }
-    for (auto& [hwnd, host] : hosts_) host->CursorArea()->setCursor(shownCursor_);
+    if (newCursor)
+        for (auto& [hwnd, host] : hosts_) host->CursorArea()->setCursor(shownCursor_);
+    // Qt puts a widget's cursor on the screen where it last saw the pointer come in, which it may
+    // not have seen yet when an operation starts as a menu closes, and with each new cursor it puts
+    // that widget's there again. Where the pointer is over a cursor area the window shows the
+    // cursor now, and an animation's next frames go to the window alone.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    for (auto& [hwnd, host] : hosts_) {
+        QWidget* area = host->CursorArea();
+        bool inArea = under == area || (under && area->isAncestorOf(under) && !under->testAttribute(Qt::WA_SetCursor));
+        if (QWindow* window = area->window()->windowHandle(); inArea && window) window->setCursor(shownCursor_);
+    }
     Flush();
     if (cursor_.steps.size() > 1 && cursor_.steps[cursor_.step].ms > 0) {
         std::uint64_t due = cursor_.stepStart + static_cast<std::uint64_t>(cursor_.steps[cursor_.step].ms);

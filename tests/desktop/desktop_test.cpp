@@ -19,9 +19,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kWindowTimeout = 10s;
+// Every wait is for something to happen, and these deadlines matter only when it never does: a
+// machine busy with other builds and tests may take many seconds for what takes a blink alone.
+constexpr auto kWindowTimeout = 60s;
 // A start, the first on a fresh machine above all, may take longer than a window of the running program.
-constexpr auto kStartTimeout = 30s;
+constexpr auto kStartTimeout = 120s;
 
 // ---------------------------------------------------------------- an independent model of the files
 
@@ -124,7 +126,8 @@ protected:
     static void TearDownTestSuite() { x_.reset(); }
 
     void SetUp() override {
-        if (!x_->Running()) GTEST_SKIP() << "Xvfb cannot be started here";
+        if (!x_->Installed()) GTEST_SKIP() << "Xvfb is not installed here";
+        ASSERT_TRUE(x_->Running()) << x_->Failure();
         folder_ =
             std::filesystem::temp_directory_path() / ("lumatrove-desktop-" + std::to_string(getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -140,34 +143,40 @@ protected:
 
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
-    // Starts the program and closes the splash with Enter; returns the main window.
-    std::string StartAndCloseSplash(const std::vector<std::string>& arguments = {},
-                                    const std::string& executable = LUMATROVE_PROGRAM) {
+    // Starts the program and closes the splash with Enter; *main is the main window. The splash
+    // comes after the main window, and the one is told from the other by the main window's title.
+    void StartAndCloseSplash(std::string* main, const std::vector<std::string>& arguments = {},
+                             const std::string& executable = LUMATROVE_PROGRAM) {
         program_ = std::make_unique<Program>(*x_, folder_.string(), arguments, executable, environment_);
-        std::string main = program_->WindowNamed("Lumatrove", kStartTimeout);
-        EXPECT_FALSE(main.empty()) << "the main window did not appear" << (program_->Alive() ? "" : "; the program ended");
-        std::string splash = program_->NewWindow({main}, kWindowTimeout);
-        EXPECT_FALSE(splash.empty()) << "the splash did not appear";
-        EXPECT_TRUE(program_->PressUntilGone(splash, "Return", kWindowTimeout)) << "Enter did not close the splash";
-        return main;
+        *main = program_->WindowNamed("Lumatrove", kStartTimeout);
+        ASSERT_FALSE(main->empty()) << "the main window did not appear; " << Ending();
+        std::string splash = program_->NewWindow({*main}, kWindowTimeout);
+        ASSERT_FALSE(splash.empty()) << "the splash did not appear; " << Ending();
+        ASSERT_TRUE(program_->PressUntilGone(splash, "Return", kWindowTimeout)) << "Enter did not close the splash";
+        ASSERT_TRUE(program_->Alive()) << "the splash closed as " << Ending();
+    }
+
+    // What became of the program, where a step did not happen: that it still runs, or how it ended.
+    std::string Ending() {
+        std::string ending = program_->Ending();
+        return ending.empty() ? "the program still runs" : ending;
     }
 
     // Opens a file through the open dialog, typing its full path.
     void OpenThroughDialog(const std::string& main, const std::string& path) {
         std::string dialog = program_->PressUntilNewWindow(main, "ctrl+o", {main}, kWindowTimeout);
-        ASSERT_FALSE(dialog.empty()) << "Ctrl+O opened no file dialog";
+        ASSERT_FALSE(dialog.empty()) << "Ctrl+O opened no file dialog; " << Ending();
         ASSERT_TRUE(program_->TypeInField(dialog, path, kWindowTimeout)) << "the path did not land in the dialog";
-        ASSERT_TRUE(program_->PressUntilGone(dialog, "Return", kWindowTimeout));
+        ASSERT_TRUE(program_->PressUntilGone(dialog, "Return", kWindowTimeout)) << "Enter did not close the dialog";
         ASSERT_TRUE(WaitUntil([&] { return program_->NameOf(main) == path; }, kWindowTimeout))
-            << "the title names the file once it is open";
+            << "the title does not name the file: " << program_->NameOf(main) << "; " << Ending();
     }
 
-    // Opens a menu of the bar with its mnemonic key; returns the menu's window.
-    std::string OpenMenu(const std::string& main, const std::string& keys) {
-        program_->Keys(main, keys);
-        std::string menu = program_->NewWindow({main}, kWindowTimeout);
-        EXPECT_FALSE(menu.empty()) << keys << " opened no menu";
-        return menu;
+    // Opens a menu of the bar with its mnemonic key; *menu is the menu's window.
+    void OpenMenu(const std::string& main, const std::string& keys, std::string* menu) {
+        ASSERT_TRUE(program_->Keys(main, keys)) << "the main window did not take the keyboard; " << Ending();
+        *menu = program_->NewWindow({main}, kWindowTimeout);
+        ASSERT_FALSE(menu->empty()) << keys << " opened no menu; " << Ending();
     }
 
     // Where image pixel (1, 1) is on the screen: row 0 and column 0 carry the marquee.
@@ -186,6 +195,7 @@ protected:
     bool CanvasShows(const Image& image, int* left, int* top) {
         Screenshot shot = program_->Shoot();
         if (shot.width == 0 || !FindImage(shot, image, left, top)) return false;
+        if (*left + image.width > shot.width || *top + image.height > shot.height) return false;
         for (int y = 1; y < image.height; ++y)
             for (int x = 1; x < image.width; ++x)
                 if (shot.At(*left + x, *top + y) != image.At(x, y)) return false;
@@ -262,11 +272,19 @@ TEST_F(DesktopTest, WithoutADisplayTheProgramNamesXvfbRunAndExits) {
 TEST_F(DesktopTest, AUserOpensEditsSavesAndCopiesAnImageWithKeysMenusAndTheToolbar) {
     const Image original = Pattern(40, 30);
     WriteBmp24(Path("picture.bmp"), original);
-    std::string main = StartAndCloseSplash();
-    std::string icons = program_->X("xprop -id " + main + " _NET_WM_ICON");
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    std::string icons;
+    WaitUntil(
+        [&] {
+            icons = program_->X("xprop -id " + main + " _NET_WM_ICON");
+            return icons.find("Icon (33 x 33)") != std::string::npos &&
+                   icons.find("Icon (16 x 16)") != std::string::npos;
+        },
+        kWindowTimeout);
     EXPECT_NE(icons.find("Icon (33 x 33)"), std::string::npos) << "the large icon is not the window's";
     EXPECT_NE(icons.find("Icon (16 x 16)"), std::string::npos) << "the small icon is not the window's";
-    OpenThroughDialog(main, Path("picture.bmp"));
+    ASSERT_NO_FATAL_FAILURE(OpenThroughDialog(main, Path("picture.bmp")));
     int left = 0, top = 0;
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
         << "the image is not on the screen";
@@ -357,8 +375,9 @@ Image Inverted(Image image) {
 TEST_F(DesktopTest, AUserUndoesAndRedoesWithKeysTheMenuAndTheToolbar) {
     const Image original = Pattern(30, 20);
     WriteBmp24(Path("picture.bmp"), original);
-    std::string main = StartAndCloseSplash();
-    OpenThroughDialog(main, Path("picture.bmp"));
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    ASSERT_NO_FATAL_FAILURE(OpenThroughDialog(main, Path("picture.bmp")));
     int left = 0, top = 0;
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout));
     program_->Keys(main, "alt+i i");
@@ -377,7 +396,8 @@ TEST_F(DesktopTest, AUserUndoesAndRedoesWithKeysTheMenuAndTheToolbar) {
     program_->X("xdotool mousemove " + std::to_string(pictures[6]) + " " + std::to_string(top - 12) + " click 1");
     EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout)) << "the undo button";
     // The exit item, the last of the file menu, asks before dropping changes: here there are none.
-    OpenMenu(main, "alt+f");
+    std::string fileMenu;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+f", &fileMenu));
     for (const char* key : {"Up", "Return"}) program_->Press(key);
     EXPECT_TRUE(program_->Gone(main, kWindowTimeout)) << "back at the opened image, the exit asked a question";
 }
@@ -385,9 +405,11 @@ TEST_F(DesktopTest, AUserUndoesAndRedoesWithKeysTheMenuAndTheToolbar) {
 TEST_F(DesktopTest, WhileTheAboutBoxIsOpenTheMainWindowsMenuWorksButItsAcceleratorKeysDoNot) {
     const Image original = Pattern(30, 20);
     WriteBmp24(Path("picture.bmp"), original);
-    std::string main = StartAndCloseSplash();
-    OpenThroughDialog(main, Path("picture.bmp"));
-    std::string helpMenu = OpenMenu(main, "alt+h");
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    ASSERT_NO_FATAL_FAILURE(OpenThroughDialog(main, Path("picture.bmp")));
+    std::string helpMenu;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+h", &helpMenu));
     program_->Press("v");
     std::string about = program_->NewWindow({main, helpMenu}, kWindowTimeout);
     ASSERT_FALSE(about.empty()) << "the about box did not open";
@@ -405,8 +427,9 @@ TEST_F(DesktopTest, OnADesktopScaledTwiceTheCanvasIsPixelForPixelAndADragSelects
     environment_ = {{"QT_SCALE_FACTOR", "2"}};
     const Image original = Pattern(40, 30);
     WriteBmp24(Path("picture.bmp"), original);
-    std::string main = StartAndCloseSplash();
-    OpenThroughDialog(main, Path("picture.bmp"));
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    ASSERT_NO_FATAL_FAILURE(OpenThroughDialog(main, Path("picture.bmp")));
     int left = 0, top = 0;
     ASSERT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
         << "the image is not on the screen pixel for pixel";
@@ -441,13 +464,17 @@ Rgb BlockMean(const Image& image, int n, int x, int y) {
 TEST_F(DesktopTest, ALargeImageScrolledToItsFarCornerShowsItsLastPixelThereAndADragSelectsThePixelsUnderThePointer) {
     const Image original = Pattern(4000, 3000);
     WriteBmp24(Path("large.bmp"), original);
-    std::string main = StartAndCloseSplash();
-    OpenThroughDialog(main, Path("large.bmp"));
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    ASSERT_NO_FATAL_FAILURE(OpenThroughDialog(main, Path("large.bmp")));
     // The window's scroll bars are 17 pixels thick and the status bar 20 pixels high.
     int x = 0, y = 0, width = 0, height = 0;
-    program_->Origin(main, &x, &y);
-    program_->Size(main, &width, &height);
+    ASSERT_TRUE(program_->Origin(main, &x, &y) && program_->Size(main, &width, &height)) << Ending();
     const int right = x + width - 17 - 1, bottom = y + height - 17 - 20 - 1;
+    ASSERT_TRUE(x >= 0 && y >= 0 && right - 300 >= x && bottom - 300 >= y && x + width <= XServer::kWidth &&
+                y + height <= XServer::kHeight)
+        << "the main window is not a whole window on the screen: " << width << " x " << height << " at " << x
+        << ", " << y;
     const struct {
         const char* keys;
         int divisor;  // 1: each image pixel shown as multiplier x multiplier window pixels
@@ -455,7 +482,7 @@ TEST_F(DesktopTest, ALargeImageScrolledToItsFarCornerShowsItsLastPixelThereAndAD
     } levels[] = {{"End", 1, 1}, {"ctrl+plus End", 1, 2}, {"ctrl+minus ctrl+minus End", 2, 1}};
     for (const auto& level : levels) {
         SCOPED_TRACE(level.keys);
-        program_->Keys(main, level.keys);
+        ASSERT_TRUE(program_->Keys(main, level.keys)) << "the main window did not take the keyboard";
         // The last 24 x 24 window pixels of the canvas show the image's last pixels.
         auto shown = [&] {
             Screenshot shot = program_->Shoot();
@@ -511,13 +538,20 @@ TEST_F(DesktopTest, ALargeImageScrolledToItsFarCornerShowsItsLastPixelThereAndAD
 TEST_F(DesktopTest, AfterTheSplashAndAfterABoxTheMainWindowHasTheKeyboardAgain) {
     desktop::Run(x_->Display(), "xdotool mousemove " + std::to_string(XServer::kWidth - 2) + " " +
                                     std::to_string(XServer::kHeight - 2));
-    std::string main = StartAndCloseSplash();
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    // The keyboard moves as the program gets to it: each key waits until the server gives it to
+    // the window it is meant for, as a user waits to see it active.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        ASSERT_TRUE(WaitUntil([&] { return program_->Focused() == main; }, kWindowTimeout))
+            << "the main window did not get the keyboard back; it went to " << program_->Focused();
         program_->Press("F3");
         std::string notice = program_->NewWindow({main}, kWindowTimeout);
-        ASSERT_FALSE(notice.empty()) << "F3 did not reach the main window";
+        ASSERT_FALSE(notice.empty()) << "F3 did not reach the main window; " << Ending();
         EXPECT_EQ(program_->NameOf(notice), "ERROR");
+        ASSERT_TRUE(WaitUntil([&] { return program_->Focused() == notice; }, kWindowTimeout))
+            << "the box did not get the keyboard; it went to " << program_->Focused();
         program_->Press("Return");
         ASSERT_TRUE(program_->Gone(notice, kWindowTimeout)) << "Enter did not reach the box";
     }
@@ -526,9 +560,17 @@ TEST_F(DesktopTest, AfterTheSplashAndAfterABoxTheMainWindowHasTheKeyboardAgain) 
 TEST_F(DesktopTest, APngAnotherProgramCopiedIsPastedWithCtrlV) {
     const Image original = Pattern(30, 20);
     WriteBmp24(Path("copied.bmp"), original);
-    std::string main = StartAndCloseSplash();
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
     program_->X("convert " + Quoted(Path("copied.bmp")) + " " + Quoted(Path("copied.png")));
     program_->X("xclip -selection clipboard -t image/png -i " + Quoted(Path("copied.png")) + " >/dev/null 2>&1");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return program_->X("xclip -selection clipboard -t TARGETS -o 2>/dev/null").find("image/png") !=
+                   std::string::npos;
+        },
+        kWindowTimeout))
+        << "the other program's PNG is not on the clipboard";
     program_->Keys(main, "ctrl+v");
     int left = 0, top = 0;
     EXPECT_TRUE(WaitUntil([&] { return CanvasShows(original, &left, &top); }, kWindowTimeout))
@@ -537,7 +579,8 @@ TEST_F(DesktopTest, APngAnotherProgramCopiedIsPastedWithCtrlV) {
 }
 
 TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
-    std::string main = StartAndCloseSplash();
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
     std::ofstream(Path("other.txt")) << "other";
     program_->X("xclip -selection clipboard -i " + Quoted(Path("other.txt")) + " >/dev/null 2>&1");
     ASSERT_TRUE(
@@ -551,7 +594,8 @@ TEST_F(DesktopTest, CopyingWithoutAnImageEmptiesTheSystemClipboard) {
 TEST_F(DesktopTest, AFileNamedOnTheCommandLineOpensAfterTheSplashUnderItsFullPath) {
     const Image original = Pattern(20, 10);
     WriteBmp24(Path("named.bmp"), original);
-    std::string main = StartAndCloseSplash({"named.bmp"});
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main, {"named.bmp"}));
     EXPECT_TRUE(WaitUntil([&] { return program_->NameOf(main) == Path("named.bmp"); }, kWindowTimeout))
         << "the relative name opens as the file in the working folder";
     int left = 0, top = 0;
@@ -594,7 +638,8 @@ TEST_F(DesktopTest, TheInstalledProgramRunsInItsDataFolderAndOpensAFileNamedFrom
 
     const Image original = Pattern(12, 8);
     WriteBmp24(Path("named.bmp"), original);
-    std::string main = StartAndCloseSplash({"named.bmp"}, prefix + "/bin/lumatrove");
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main, {"named.bmp"}, prefix + "/bin/lumatrove"));
     EXPECT_TRUE(WaitUntil([&] { return program_->NameOf(main) == Path("named.bmp"); }, kWindowTimeout));
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(program_->Pid()) + "/cwd"),
               std::filesystem::canonical(prefix + "/share/lumatrove"))
@@ -649,20 +694,22 @@ private:
 TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfterIt) {
     ASSERT_TRUE(std::filesystem::exists(Path("wait.ani"))) << "the build makes the busy cursor " LUMATROVE_WAIT_ANI;
     WriteBmp24(Path("large.bmp"), Pattern(4000, 3000));
-    std::string main = StartAndCloseSplash();
-    OpenThroughDialog(main, Path("large.bmp"));
+    std::string main;
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    ASSERT_NO_FATAL_FAILURE(OpenThroughDialog(main, Path("large.bmp")));
     program_.reset();
     // Reopened from the recent list, the image is held in its file's 24 bits, where a blur
     // takes long enough for the busy cursor's frames to move on.
-    main = StartAndCloseSplash();
-    OpenMenu(main, "alt+f");
+    ASSERT_NO_FATAL_FAILURE(StartAndCloseSplash(&main));
+    std::string fileMenu;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+f", &fileMenu));
     for (const char* key : {"Down", "Down", "Right", "Return"}) program_->Press(key);
     ASSERT_TRUE(WaitUntil([&] { return program_->NameOf(main) == Path("large.bmp"); }, kWindowTimeout))
         << "the first entry of the recent list did not open the image";
     Pointer pointer(x_->Display());
     ASSERT_TRUE(pointer.Open());
     int x = 0, y = 0;
-    program_->Origin(main, &x, &y);
+    ASSERT_TRUE(program_->Origin(main, &x, &y)) << Ending();
     // Over the menu bar the pointer is the arrow, over the canvas the crosshair.
     program_->X("xdotool mousemove " + std::to_string(x + 600) + " " + std::to_string(y + 5));
     std::vector<unsigned long> arrow;
@@ -675,16 +722,16 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
         << "the pointer over the canvas is not the crosshair";
 
     // Blur, from the filter menu: the zoom menu opens with its mnemonic, the one to its left is
-    // the filter menu, whose first item is blur.
-    std::string zoomMenu = OpenMenu(main, "alt+z");
+    // the filter menu, open at its first item, blur. The pointer stays over the canvas.
+    Screenshot unblurred = program_->Shoot();
+    ASSERT_NE(unblurred.width, 0);
+    std::string zoomMenu;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(main, "alt+z", &zoomMenu));
     program_->Press("Left");
     std::string filterMenu = program_->NewWindow({main, zoomMenu}, kWindowTimeout);
     ASSERT_FALSE(filterMenu.empty()) << "Left opened no menu";
-    int menuX = 0, menuY = 0;
-    program_->Origin(filterMenu, &menuX, &menuY);
-    program_->X("xdotool mousemove " + std::to_string(menuX + 30) + " " + std::to_string(menuY + 12));
     pointer.ForgetChanges();
-    program_->X("xdotool click 1");
+    program_->Press("Return");
     // The cursors the server shows are followed as it reports them, so none is missed however
     // briefly it shows; each picture the busy cursor shows is kept.
     bool busyShown = false;
@@ -698,6 +745,15 @@ TEST_F(DesktopTest, TheBusyCursorShowsWhileALongOperationRunsAndTheCrosshairAfte
         std::vector<unsigned long> now = pointer.Shape(&serial);
         if (serial == shown && std::find(busy.begin(), busy.end(), now) == busy.end()) busy.push_back(now);
     }
+    // Where the pattern wraps round, a blur changes it: a block of the canvas holds many such edges.
+    auto blurred = [&] {
+        Screenshot shot = program_->Shoot();
+        for (int j = 100; j < 600 && shot.width != 0; ++j)
+            for (int i = 100; i < 700; ++i)
+                if (!(shot.At(x + i, y + j) == unblurred.At(x + i, y + j))) return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(blurred, kWindowTimeout)) << "Enter on the filter menu did not blur the image";
     EXPECT_TRUE(busyShown) << "the server showed no other pointer while the blur ran";
     int step = 0;
     EXPECT_TRUE(WaitUntil(

@@ -1,7 +1,9 @@
 #include "tests/desktop/x_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -18,13 +23,42 @@ namespace desktop {
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(50);
-// How long keys may take to show their effect before they count as lost.
-constexpr auto kLanding = std::chrono::milliseconds(2000);
+// How long keys may take to show their effect before they count as lost. Sending them again costs
+// a second press where the first was only slow, so on a busy machine this is long.
+constexpr auto kLanding = std::chrono::milliseconds(5000);
+// Keys that did reach a window that has long been shown are not lost: pressed again they would
+// open a second window, so they are pressed again only when nothing came of them for long.
+constexpr auto kNewWindowLanding = std::chrono::seconds(20);
+// How long a window may take to take the keyboard.
+constexpr auto kFocusTimeout = std::chrono::seconds(60);
+// How long Xvfb may take to name its display, and how often it is started again when it ends
+// first, as when another server took the same display at the same moment.
+constexpr auto kServerTimeout = std::chrono::seconds(120);
+constexpr int kServerTries = 3;
+
+// A child started for the tests ends with them, even when they crash or are killed; false in the
+// child when the tests have already ended.
+bool EndWithParent(pid_t parent) { return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && getppid() == parent; }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ExitText(int code) {
+    if (WIFEXITED(code)) return "ended with status " + std::to_string(WEXITSTATUS(code));
+    if (WIFSIGNALED(code)) return std::string("was killed by ") + strsignal(WTERMSIG(code));
+    return "ended";
+}
+
+std::string TempPath(const std::string& stem) {
+    return (std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(getpid()))).string();
+}
 
 void Stop(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 200; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) return;
         std::this_thread::sleep_for(kPoll);
     }
@@ -69,42 +103,82 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     }
 }
 
-// -displayfd lets the server pick a free display and tell which.
 XServer::XServer() {
+    for (int attempt = 0; attempt < kServerTries && installed_ && !Start(); ++attempt) {
+    }
+}
+
+// -displayfd lets the server pick a free display and tell which once it takes clients; -noreset
+// keeps it from resetting each time the program of a test has gone, while the next one connects.
+bool XServer::Start() {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        failure_ = "no pipe for Xvfb to name its display";
+        return false;
+    }
+    const std::string log = TempPath("lumatrove-xvfb");
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        if (!EndWithParent(parent)) _exit(1);
         close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
+        int fd = dup(fds[1]);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::string number = std::to_string(fd);
         std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", number.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", nullptr);
         _exit(127);
     }
     close(fds[1]);
-    std::string number;
-    char c;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        Stop(pid_);
-        pid_ = -1;
-        return;
+    if (pid_ < 0) {
+        close(fds[0]);
+        failure_ = "Xvfb could not be started";
+        return false;
     }
-    display_ = ":" + number;
+    std::string number;
+    bool answered = false, closed = false;
+    auto end = std::chrono::steady_clock::now() + kServerTimeout;
+    while (!answered && !closed) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd ready{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+        char c;
+        closed = read(fds[0], &c, 1) != 1;
+        if (!closed && c == '\n') answered = true;
+        else if (!closed) number += c;
+    }
+    close(fds[0]);
+    const std::string said = ReadAll(log);
+    std::filesystem::remove(log);
+    if (answered && !number.empty()) {
+        display_ = ":" + number;
+        return true;
+    }
+    // A server that closed the pipe without a number is on its way out.
+    int code = 0;
+    if (closed && WaitUntil([&] { return waitpid(pid_, &code, WNOHANG) == pid_; }, std::chrono::seconds(10))) {
+        installed_ = !(WIFEXITED(code) && WEXITSTATUS(code) == 127);
+        failure_ = "Xvfb " + ExitText(code) + " before it named its display: " + said;
+    } else {
+        failure_ = "Xvfb named no display within " + std::to_string(kServerTimeout.count()) + " s: " + said;
+        Stop(pid_);
+    }
+    pid_ = -1;
+    return false;
 }
 
 XServer::~XServer() { Stop(pid_); }
 
 Program::Program(const XServer& x, const std::string& folder, const std::vector<std::string>& arguments,
                  const std::string& executable, const std::vector<std::pair<std::string, std::string>>& environment)
-    : display_(x.Display()) {
+    : display_(x.Display()), output_(folder + ".output") {
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
+        if (!EndWithParent(parent) || chdir(folder.c_str()) != 0) _exit(127);
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
@@ -112,9 +186,9 @@ Program::Program(const XServer& x, const std::string& folder, const std::vector<
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
+        int out = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -125,14 +199,22 @@ Program::Program(const XServer& x, const std::string& folder, const std::vector<
 
 Program::~Program() {
     if (!status_) Stop(pid_);
+    std::error_code ignored;
+    std::filesystem::remove(output_, ignored);
 }
 
 bool Program::Alive() {
     if (status_) return false;
     int code = 0;
-    if (waitpid(pid_, &code, WNOHANG) != pid_) return true;
-    status_ = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    if (pid_ > 0 && waitpid(pid_, &code, WNOHANG) != pid_) return true;
+    status_ = pid_ > 0 && WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    ending_ = pid_ > 0 ? ExitText(code) : "could not be started";
     return false;
+}
+
+std::string Program::Ending() {
+    if (Alive()) return {};
+    return "the program " + ending_ + ", saying: " + ReadAll(output_);
 }
 
 std::optional<int> Program::WaitForExit(std::chrono::milliseconds timeout) {
@@ -148,6 +230,7 @@ std::vector<std::string> Program::Windows() {
             root_ = std::to_string(DefaultRootWindow(display));
             XCloseDisplay(display);
         }
+        if (root_.empty()) return {};
     }
     std::vector<std::string> windows =
         Lines(X("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " '' 2>/dev/null"));
@@ -161,7 +244,7 @@ std::string Program::NewWindow(const std::vector<std::string>& known, std::chron
         [&] {
             for (const std::string& w : Windows())
                 if (std::find(known.begin(), known.end(), w) == known.end()) found = w;
-            return !found.empty();
+            return !found.empty() || !Alive();
         },
         timeout);
     return found;
@@ -173,7 +256,7 @@ std::string Program::WindowNamed(const std::string& name, std::chrono::milliseco
         [&] {
             for (const std::string& w : Windows())
                 if (NameOf(w) == name) found = w;
-            return !found.empty();
+            return !found.empty() || !Alive();
         },
         timeout);
     return found;
@@ -194,8 +277,23 @@ std::string Program::NameOf(const std::string& window) {
     return name;
 }
 
-void Program::Keys(const std::string& window, const std::string& keys) {
-    X("xdotool windowfocus --sync " + window + " key --delay 30 " + keys);
+std::string Program::Focused() {
+    std::string window = X("xdotool getwindowfocus 2>/dev/null");
+    if (!window.empty() && window.back() == '\n') window.pop_back();
+    return window;
+}
+
+// xdotool presses nothing once the focus it waits for has not come; a window that still shows is
+// given the keyboard again.
+bool Program::Keys(const std::string& window, const std::string& keys) {
+    return WaitUntil(
+        [&] {
+            int status = -1;
+            Run(display_, "xdotool windowfocus --sync " + window + " key --delay 30 " + keys + " 2>/dev/null", &status);
+            return status == 0 || Gone(window, std::chrono::milliseconds(0));
+        },
+        kFocusTimeout) &&
+           !Gone(window, std::chrono::milliseconds(0));
 }
 
 void Program::Press(const std::string& keys) { X("xdotool key --delay 30 " + keys); }
@@ -230,8 +328,8 @@ std::string Program::PressUntilNewWindow(const std::string& window, const std::s
     std::string found;
     WaitUntil(
         [&] {
-            Keys(window, keys);
-            return !(found = NewWindow(known, kLanding)).empty();
+            if (!Keys(window, keys)) return true;
+            return !(found = NewWindow(known, kNewWindowLanding)).empty() || !Alive();
         },
         timeout);
     return found;
@@ -239,23 +337,25 @@ std::string Program::PressUntilNewWindow(const std::string& window, const std::s
 
 namespace {
 
-// Two of the values xdotool tells of a window's geometry, by their names.
-void Geometry(Program& program, const std::string& window, const std::string& first, int* a,
+// Two of the values xdotool tells of a window's geometry, by their names; false unless it told both.
+bool Geometry(Program& program, const std::string& window, const std::string& first, int* a,
               const std::string& second, int* b) {
-    std::istringstream in(program.X("xdotool getwindowgeometry --shell " + window));
+    std::istringstream in(program.X("xdotool getwindowgeometry --shell " + window + " 2>/dev/null"));
     *a = *b = 0;
+    bool told[2] = {false, false};
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind(first + "=", 0) == 0) *a = std::atoi(line.c_str() + first.size() + 1);
-        if (line.rfind(second + "=", 0) == 0) *b = std::atoi(line.c_str() + second.size() + 1);
+        if (line.rfind(first + "=", 0) == 0) told[0] = true, *a = std::atoi(line.c_str() + first.size() + 1);
+        if (line.rfind(second + "=", 0) == 0) told[1] = true, *b = std::atoi(line.c_str() + second.size() + 1);
     }
+    return told[0] && told[1];
 }
 
 }  // namespace
 
-void Program::Origin(const std::string& window, int* x, int* y) { Geometry(*this, window, "X", x, "Y", y); }
+bool Program::Origin(const std::string& window, int* x, int* y) { return Geometry(*this, window, "X", x, "Y", y); }
 
-void Program::Size(const std::string& window, int* width, int* height) {
-    Geometry(*this, window, "WIDTH", width, "HEIGHT", height);
+bool Program::Size(const std::string& window, int* width, int* height) {
+    return Geometry(*this, window, "WIDTH", width, "HEIGHT", height);
 }
 
 Screenshot Program::Shoot() {

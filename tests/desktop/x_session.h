@@ -46,11 +46,17 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     bool Running() const { return !display_.empty(); }
+    bool Installed() const { return installed_; }
+    // Why the server is not running: what Xvfb said, or what it did not do in time.
+    const std::string& Failure() const { return failure_; }
     const std::string& Display() const { return display_; }
 
 private:
+    bool Start();
     pid_t pid_ = -1;
+    bool installed_ = true;
     std::string display_;
+    std::string failure_;
 };
 
 // The program, started in a folder of its own that is also its home.
@@ -66,19 +72,25 @@ public:
 
     bool Alive();
     pid_t Pid() const { return pid_; }
+    // How the program ended and what it printed, for a failure's message; empty while it runs.
+    std::string Ending();
     // The exit status once the program ended within the timeout.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 
     std::string X(const std::string& command) { return Run(display_, command); }
     // Every shown top-level window of the program.
     std::vector<std::string> Windows();
-    // Waits for a shown window that is not among `known`; empty after the timeout.
+    // Waits for a shown window that is not among `known`; empty after the timeout or once the
+    // program has ended.
     std::string NewWindow(const std::vector<std::string>& known, std::chrono::milliseconds timeout);
     std::string WindowNamed(const std::string& name, std::chrono::milliseconds timeout);
     bool Gone(const std::string& window, std::chrono::milliseconds timeout);
     std::string NameOf(const std::string& window);
-    // Gives a window the keyboard, as a click on it would, and presses keys there.
-    void Keys(const std::string& window, const std::string& keys);
+    // The window that has the keyboard, as the server says.
+    std::string Focused();
+    // Gives a window the keyboard, as a click on it would, and presses keys there; false when the
+    // window never took the keyboard, and so the keys were not pressed.
+    bool Keys(const std::string& window, const std::string& keys);
     // Keys to whatever has the keyboard now (an open menu).
     void Press(const std::string& keys);
     void Type(const std::string& window, const std::string& text);
@@ -91,15 +103,17 @@ public:
     bool PressUntilGone(const std::string& window, const std::string& keys, std::chrono::milliseconds timeout);
     std::string PressUntilNewWindow(const std::string& window, const std::string& keys,
                                     const std::vector<std::string>& known, std::chrono::milliseconds timeout);
-    // The top-left corner of a window on the screen, and its size.
-    void Origin(const std::string& window, int* x, int* y);
-    void Size(const std::string& window, int* width, int* height);
+    // The top-left corner of a window on the screen, and its size; false when the server told neither.
+    bool Origin(const std::string& window, int* x, int* y);
+    bool Size(const std::string& window, int* width, int* height);
     Screenshot Shoot();
 
 private:
     std::string display_;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    std::string output_;
+    std::string ending_;
     std::string root_;
 };
 
