@@ -44,6 +44,7 @@ struct Program {
         DispatchCommand(window, ID_FILE_OPEN);
         App.History.limitBytes = kHistoryBound;
         backend->ClearRecords();
+        backend->KeepTexts(false);
     }
     ~Program() {
         win32::core::SetBackend(nullptr);

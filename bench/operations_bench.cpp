@@ -258,7 +258,8 @@ void Copy(benchmark::State& s) { Figure(s, [] { DispatchCommand(TheProgram().win
 // The frame's per-column texts of a 4000-column command alone, through the status bar.
 void ProgressTexts(benchmark::State& s) {
     Figure(s, [] {
-        for (int x = 0; x <= kWidth; ++x) ShowColumnProgress("色の反転... %d%%", x * 100 / kWidth);
+        ProgressText shown{};
+        for (int x = 0; x <= kWidth; ++x) ShowColumnProgress(shown, "色の反転... %d%%", x * 100 / kWidth);
     });
 }
 // The three zoom commands, each with the paint it asks for.

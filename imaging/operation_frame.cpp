@@ -23,10 +23,13 @@ void RestoreCursor() { App.BusyCursor = SetCursor(App.SavedCursor); }
 
 void RequestRepaint(HWND window) { InvalidateRect(window, nullptr, TRUE); }
 
-void ShowColumnProgress(const char* format, INT value) {
-    char text[256];
-    wsprintfA(text, format, value);
-    SetWindowTextA(App.StatusBar, text);
+void ShowColumnProgress(ProgressText& shown, const char* format, INT value) {
+    if (!shown.formatted || shown.value != value) {
+        wsprintfA(shown.text, format, value);
+        shown.value = value;
+        shown.formatted = true;
+    }
+    SetWindowTextA(App.StatusBar, shown.text);
 }
 
 PixelRegion RegionToVisit(Region region) {

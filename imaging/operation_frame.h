@@ -41,7 +41,15 @@ void ShowWaitText();
 void ShowBusyCursor();
 void RestoreCursor();
 void RequestRepaint(win32::HWND window);
-void ShowColumnProgress(const char* format, win32::INT value);
+
+// The progress text last written: the value stays the same for many columns in a row, so the text
+// is formatted again only when it changes (and is still written after every column).
+struct ProgressText {
+    char text[256];
+    win32::INT value;
+    bool formatted;
+};
+void ShowColumnProgress(ProgressText& shown, const char* format, win32::INT value);
 
 // Both ends inclusive. The whole image reaches one column and one row beyond it.
 struct PixelRegion {
@@ -60,10 +68,12 @@ using PrepareStep = win32::INT (*)(win32::HWND window);
 // The operation gets each column as one span, then the column's progress text is written.
 template <class ColumnOperation>
 void VisitColumns(const PixelRegion& region, const char* progressFormat, const ColumnOperation& operation) {
+    ProgressText shown{};
     // 64-bit counter: a Selection may reach the top of the 32-bit range after a press.
     for (long long x = region.startX; x <= region.endX; ++x) {
         operation(ColumnSpan{static_cast<int>(x), region.startY, region.endY});
-        if (progressFormat) ShowColumnProgress(progressFormat, ProgressAfterColumn(region, static_cast<win32::INT>(x)));
+        if (progressFormat)
+            ShowColumnProgress(shown, progressFormat, ProgressAfterColumn(region, static_cast<win32::INT>(x)));
     }
 }
 

@@ -217,7 +217,9 @@ void HeadlessBackend::ClearRecords() {
     controlChanges_.clear();
 }
 
-void HeadlessBackend::WindowTextChanged(HWND hwnd) { texts_.push_back(TextRecord{hwnd, core::user::WindowText(hwnd)}); }
+void HeadlessBackend::WindowTextChanged(HWND hwnd) {
+    if (keepTexts_) texts_.push_back(TextRecord{hwnd, core::user::WindowText(hwnd)});
+}
 void HeadlessBackend::MenuChanged(HWND hwnd) { menuChanges_.push_back(hwnd); }
 void HeadlessBackend::ControlChanged(HWND hwnd) { controlChanges_.push_back(hwnd); }
 void HeadlessBackend::CursorChanged(HCURSOR cursor) { cursors_.push_back(cursor); }

@@ -139,6 +139,9 @@ public:
     const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
     // Every text a window was given after creation (titles, status bar texts, control texts).
     const std::vector<TextRecord>& Texts() const { return texts_; }
+    // A benchmark reads no texts: keeping one for each progress text would count a test's
+    // bookkeeping as the program's time.
+    void KeepTexts(bool keep) { keepTexts_ = keep; }
     std::vector<std::string> TextsOf(HWND hwnd) const;
     const std::vector<HCURSOR>& Cursors() const { return cursors_; }  // every SetCursor, in order
     const std::vector<TimerRecord>& Timers() const { return timers_; }
@@ -200,6 +203,7 @@ private:
     std::deque<ScriptedDialog> dialogScripts_;
     std::vector<DialogRecord> dialogs_;
     std::vector<TextRecord> texts_;
+    bool keepTexts_ = true;
     std::vector<HCURSOR> cursors_;
     std::vector<TimerRecord> timers_;
     std::vector<RepaintRecord> repaints_;

@@ -18,7 +18,10 @@ public:
         if (length_ < kMaxOutput - 1) buffer_[length_++] = c;
     }
     void Put(const char* text, std::size_t length) {
-        for (std::size_t i = 0; i < length; ++i) Put(text[i]);
+        const std::size_t room = kMaxOutput - 1 - length_;
+        const std::size_t count = length < room ? length : room;
+        std::memcpy(buffer_ + length_, text, count);
+        length_ += count;
     }
     void Repeat(char c, int count) {
         for (int i = 0; i < count && length_ < kMaxOutput - 1; ++i) Put(c);
@@ -73,7 +76,11 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
     va_start(args, format);
     for (const char* p = format; *p; ++p) {
         if (*p != '%') {
-            out.Put(*p);
+            // The text up to the next field at once: the operations print one progress text per column.
+            const char* field = std::strchr(p, '%');
+            const std::size_t length = field ? static_cast<std::size_t>(field - p) : std::strlen(p);
+            out.Put(p, length);
+            p += length - 1;
             continue;
         }
         Field field;
