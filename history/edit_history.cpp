@@ -42,14 +42,18 @@ bool WholeImage(const RECT& r) {
     return r.left == 0 && r.top == 0 && r.right == App.ImageWidth && r.bottom == App.ImageHeight;
 }
 
+// An area of the image into `bitmap`, its top-left corner at (toX, toY).
+void CopyFromImage(HBITMAP bitmap, const RECT& area, LONG toX, LONG toY) {
+    HDC surface = StepSurface();
+    HGDIOBJ held = SelectObject(surface, bitmap);
+    BitBlt(surface, toX, toY, Width(area), Height(area), App.WorkSurface, area.left, area.top, SRCCOPY);
+    SelectObject(surface, held);
+}
+
 // A copy of an area of the image, in the image's format; none when memory is short.
 HBITMAP CopyOfArea(const RECT& area) {
     HBITMAP copy = CreateCompatibleBitmap(App.WorkSurface, Width(area), Height(area));
-    if (!copy) return nullptr;
-    HDC surface = StepSurface();
-    HGDIOBJ held = SelectObject(surface, copy);
-    BitBlt(surface, 0, 0, Width(area), Height(area), App.WorkSurface, area.left, area.top, SRCCOPY);
-    SelectObject(surface, held);
+    if (copy) CopyFromImage(copy, area, 0, 0);
     return copy;
 }
 
@@ -64,14 +68,16 @@ void DeleteStep(HistoryStep& step) {
     DeleteObject(step.pixels);
 }
 
-// The image is about to change: the spare no longer holds any of it.
-void ForgetCopy() {
-    H().spareCopyOf = nullptr;
-    H().spareCopied = 0;
-}
-
 bool CopyReady() {
     return H().spare && H().spareCopyOf == App.ImageBitmap && H().spareCopied == App.ImageWidth;
+}
+
+// The image is about to change: the spare no longer holds any of it. Says whether it held all.
+bool ForgetCopy() {
+    const bool ready = CopyReady();
+    H().spareCopyOf = nullptr;
+    H().spareCopied = 0;
+    return ready;
 }
 
 // A copy that was ready before an area of the image changed is ready again once that area is
@@ -79,12 +85,17 @@ bool CopyReady() {
 void CopyAreaIntoSpare(const RECT& area) {
     EditHistory& h = H();
     if (!h.spare || Width(area) <= 0 || Height(area) <= 0) return;
-    HDC surface = StepSurface();
-    HGDIOBJ held = SelectObject(surface, h.spare);
-    BitBlt(surface, area.left, area.top, Width(area), Height(area), App.WorkSurface, area.left, area.top, SRCCOPY);
-    SelectObject(surface, held);
+    CopyFromImage(h.spare, area, area.left, area.top);
     h.spareCopyOf = App.ImageBitmap;
     h.spareCopied = App.ImageWidth;
+}
+
+// How many of the oldest steps, at most `mayGo` of them, must go for `needed` more bytes to fit
+// beside `kept`, which becomes what stays.
+std::size_t OldestToDrop(std::size_t& kept, std::size_t needed, std::size_t mayGo) {
+    std::size_t oldest = 0;
+    while (oldest < mayGo && kept + needed > LimitBytes()) kept -= H().steps[oldest++].bytes;
+    return oldest;
 }
 
 std::size_t SpareBytes() {
@@ -146,8 +157,7 @@ void ShowHistoryItems(HWND window) {
 // nothing changed.
 bool ExchangeWithImage(HistoryStep& step) {
     if (!step.pixels) return true;
-    const bool copyReady = CopyReady();
-    ForgetCopy();
+    const bool copyReady = ForgetCopy();
     if (WholeImage(step.area)) {
         // The step holds a whole image: the bitmaps themselves change places.
         SelectObject(App.WorkSurface, step.pixels);
@@ -199,8 +209,7 @@ void ForgetAll(HWND window) {
 
 void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) {
     EditHistory& h = H();
-    const bool copyReady = CopyReady();
-    ForgetCopy();
+    const bool copyReady = ForgetCopy();
     DropRedoable();
     HistoryStep step{nullptr, ClippedRegion(startX, startY, endX, endY), sizeof(HistoryStep)};
     step.bytes += PixelBytes(step.area);
@@ -211,9 +220,8 @@ void RecordHistoryStep(HWND window, INT startX, INT startY, INT endX, INT endY) 
     }
     // Room first: a whole-image step then takes over the memory of a whole-image step it drops.
     const bool whole = WholeImage(step.area);
-    std::size_t oldest = 0, kept = h.bytes - SpareBytes();
-    while (oldest < h.steps.size() && kept + step.bytes > LimitBytes()) kept -= h.steps[oldest++].bytes;
-    DropOldest(oldest);
+    std::size_t kept = h.bytes - SpareBytes();
+    DropOldest(OldestToDrop(kept, step.bytes, h.steps.size()));
     HBITMAP next = nullptr;
     if (whole && copyReady) {
         // The loop works on the image in place, as it does without a history.
@@ -253,8 +261,8 @@ BOOL PrepareNextHistoryStep() {
         // The room the next whole-image step would make, except that the newest step that can be
         // undone stays: the copy is not worth the last undo.
         const std::size_t stepBytes = sizeof(HistoryStep) + PixelBytes(whole);
-        std::size_t oldest = 0, kept = h.bytes;
-        while (kept + stepBytes > LimitBytes() && oldest + 1 < h.done) kept -= h.steps[oldest++].bytes;
+        std::size_t kept = h.bytes;
+        const std::size_t oldest = OldestToDrop(kept, stepBytes, h.done > 0 ? h.done - 1 : 0);
         if (kept + stepBytes > LimitBytes()) return FALSE;
         DropOldest(oldest);
     }
@@ -271,10 +279,7 @@ BOOL PrepareNextHistoryStep() {
     constexpr long long kSliceBytes = 4 << 20;
     const INT columns = static_cast<INT>(std::clamp<long long>(
         kSliceBytes / (4LL * App.ImageHeight), 1, App.ImageWidth - h.spareCopied));
-    HDC surface = StepSurface();
-    HGDIOBJ held = SelectObject(surface, h.spare);
-    BitBlt(surface, h.spareCopied, 0, columns, App.ImageHeight, App.WorkSurface, h.spareCopied, 0, SRCCOPY);
-    SelectObject(surface, held);
+    CopyFromImage(h.spare, RECT{h.spareCopied, 0, h.spareCopied + columns, App.ImageHeight}, h.spareCopied, 0);
     h.spareCopied += columns;
     return CopyReady() ? FALSE : TRUE;
 }
